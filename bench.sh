@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds and runs every benchmark, then prints one table of figures.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/deps.sh
+cmake --preset release -DVELMORA_BENCH=ON >/dev/null
+cmake --build --preset release
+export BENCH_TABLE="$PWD/build/bench/table.md"
+rm -f "$BENCH_TABLE"
+export QT_QPA_PLATFORM=offscreen
+for b in build/bench/bench_*; do
+  [ -x "$b" ] || continue
+  echo "== $(basename "$b")"
+  "$b" --benchmark_min_time=0.2 "$@"
+done
+echo
+echo "| figure | ours | baseline | ratio | target |"
+echo "|---|---|---|---|---|"
+cat "$BENCH_TABLE"

@@ -1,0 +1,20 @@
+#include "store/Error.h"
+
+#include <cstring>
+
+namespace velmora {
+
+std::string SystemMessage(int code) {
+  std::string text = std::strerror(code);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
+                           text.back() == '\n' || text.back() == '.')) {
+    text.pop_back();
+  }
+  return text;
+}
+
+Error CannotOpenFile(const std::string& absolutePath, int code) {
+  return Error("Cannot open file \"" + absolutePath + "\". " + SystemMessage(code));
+}
+
+}  // namespace velmora

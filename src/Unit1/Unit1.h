@@ -1,0 +1,60 @@
+#pragma once
+// The settings window: every choice of a run (colour, font, pace, pictures,
+// reading mode, the text) and the start button.
+
+#include <memory>
+
+#include "kit/Bevel.h"
+#include "kit/BitBtn.h"
+#include "kit/CheckBox.h"
+#include "kit/ColorBox.h"
+#include "kit/Dialogs.h"
+#include "kit/FileListBox.h"
+#include "kit/Form.h"
+#include "kit/Label.h"
+#include "kit/Memo.h"
+#include "kit/RadioGroup.h"
+#include "kit/SpinEdit.h"
+
+namespace velmora {
+
+class TForm1 : public kit::TForm {
+ public:
+  TForm1();
+
+  kit::TBitBtn* BitBtn1;
+  kit::TLabel* Label1;
+  kit::TColorBox* ColorBox1;
+  kit::TBitBtn* BitBtn2;
+  kit::TLabel* Label2;
+  kit::TBitBtn* BitBtn4;
+  kit::TBitBtn* BitBtn5;
+  std::unique_ptr<kit::TFontDialog> FontDialog1;
+  kit::TBevel* Bevel1;
+  kit::TSpinEdit* SpinEdit1;
+  kit::TBevel* Bevel2;
+  kit::TLabel* Label3;
+  std::unique_ptr<kit::TOpenDialog> OpenDialog1;
+  kit::TMemo* Memo1;
+  kit::TCheckBox* CheckBox1;
+  kit::TRadioGroup* RadioGroup1;
+  kit::TFileListBox* FileListBox1;
+
+  void FormCreate(kit::TObject* Sender);
+  void FormClose(kit::TObject* Sender, kit::TCloseAction& Action);
+  void BitBtn1Click(kit::TObject* Sender);
+  void ColorBox1Change(kit::TObject* Sender);
+  void BitBtn2Click(kit::TObject* Sender);
+  void BitBtn4Click(kit::TObject* Sender);
+  void BitBtn5Click(kit::TObject* Sender);
+  void FontDialog1Apply(kit::TObject* Sender);
+  void OpenDialog1CanClose(kit::TObject* Sender, bool& CanClose);
+  void RadioGroup1Click(kit::TObject* Sender);
+
+  // The reading folder, under the program folder.
+  static std::string ReadingFolder();
+};
+
+extern TForm1* Form1;
+
+}  // namespace velmora

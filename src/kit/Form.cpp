@@ -1,0 +1,162 @@
+#include "kit/Form.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+
+#include "kit/Application.h"
+#include "kit/BitBtn.h"
+
+namespace velmora::kit {
+
+TForm::TForm(std::string name) : QWidget(nullptr), TControl(*this, std::move(name)) {
+  setAttribute(Qt::WA_QuitOnClose, false);
+  SetColor(clBtnFace);
+  SetBorderStyle(borderStyle_);
+}
+
+void TForm::SetCaption(std::string caption) {
+  caption_ = std::move(caption);
+  setWindowTitle(QFile::decodeName(QByteArray::fromStdString(caption_)));
+}
+
+void TForm::SetCaption(std::u8string_view text) {
+  SetCaption(std::string(reinterpret_cast<const char*>(text.data()), text.size()));
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle style) {
+  borderStyle_ = style;
+  // Both kinds of window have a system menu and a close box only.
+  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (style == TFormBorderStyle::bsDialog) flags |= Qt::MSWindowsFixedSizeDialogHint;
+  setWindowFlags(flags);
+  if (style == TFormBorderStyle::bsDialog) {
+    setFixedSize(size());
+  } else {
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
+}
+
+void TForm::SetClientSize(int width, int height) {
+  if (borderStyle_ == TFormBorderStyle::bsDialog) {
+    setFixedSize(width, height);
+  } else {
+    resize(width, height);
+  }
+}
+
+void TForm::SetPosition(int left, int top) { move(left, top); }
+
+TWindowState TForm::WindowState() const {
+  if (!shown_) return initialState_;
+  return isMaximized() ? TWindowState::wsMaximized : TWindowState::wsNormal;
+}
+
+void TForm::SetWindowState(TWindowState state) {
+  if (!shown_) {
+    initialState_ = state;
+    return;
+  }
+  if (state == TWindowState::wsMaximized) {
+    showMaximized();
+  } else {
+    showNormal();
+  }
+}
+
+void TForm::Show() {
+  if (isVisible()) {
+    raise();
+    activateWindow();
+    return;
+  }
+  if (!shown_ && initialState_ == TWindowState::wsMaximized) {
+    shown_ = true;
+    showMaximized();
+    // A window manager maximises in its own time; giving the window the
+    // screen's free area at once (less the frame the main window has) makes
+    // the maximised size known right away to whoever lays out its contents.
+    if (QScreen* target = screen() ? screen() : QGuiApplication::primaryScreen()) {
+      QMargins frame;
+      if (TForm* main = Application->MainForm(); main && main != this && main->isVisible()) {
+        const QRect outer = main->frameGeometry();
+        const QRect inner = main->geometry();
+        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+      }
+      setGeometry(target->availableGeometry().marginsRemoved(frame));
+    }
+  } else {
+    shown_ = true;
+    show();
+  }
+  raise();
+  activateWindow();
+}
+
+void TForm::Close() { close(); }
+
+void TForm::FinishLayout(const std::vector<QWidget*>& tabOrder) {
+  for (QObject* child : children()) {
+    auto* control = Of(qobject_cast<QWidget*>(child));
+    if (control && control->IsWindowed()) control->Widget().raise();
+  }
+  for (std::size_t i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+  if (!tabOrder.empty()) tabOrder.front()->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm::DoCreate() {
+  if (OnCreate) Application->Dispatch([this] { OnCreate(this); });
+}
+
+void TForm::closeEvent(QCloseEvent* event) {
+  TCloseAction action = TCloseAction::caHide;
+  const bool ran = Application->Dispatch([&] {
+    if (OnClose) OnClose(this, action);
+  });
+  if (!ran || action == TCloseAction::caNone) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  if (Application->MainForm() == this) Application->Terminate();
+}
+
+void TForm::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      // Keys reach the window only when the focused component passed them
+      // on, so Enter goes to the default button.
+      if (defaultButton_ && defaultButton_->isVisible() && defaultButton_->isEnabled()) {
+        defaultButton_->click();
+      }
+      event->accept();
+      return;
+    case Qt::Key_Escape:
+      event->accept();
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+  }
+}
+
+void TForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Realign();
+}
+
+void TForm::AppearanceChanged() {
+  TControl::AppearanceChanged();
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, ToQColor(Color(), clBtnFace));
+  setPalette(palette);
+  setAutoFillBackground(true);
+}
+
+}  // namespace velmora::kit

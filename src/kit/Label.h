@@ -1,0 +1,52 @@
+#pragma once
+// A label: a caption drawn in the label's font, on its colour or, when
+// transparent, over whatever lies behind it.
+
+#include <QWidget>
+#include <string>
+#include <string_view>
+
+#include "kit/Control.h"
+
+namespace velmora::kit {
+
+enum class TAlignment { taLeftJustify, taCenter, taRightJustify };
+
+class TLabel : public QWidget, public TControl {
+ public:
+  TLabel(QWidget* parent, std::string name);
+
+  // A caption of 8-bit bytes, drawn as characters of the font's character set.
+  void SetCaption(std::string bytes);
+  // A caption of window text.
+  void SetCaption(std::u8string_view text);
+  // The caption as it was given: the bytes, or the window text's UTF-8.
+  const std::string& Caption() const { return caption_; }
+  // The characters the caption draws.
+  QString CaptionText() const;
+
+  void SetAlignment(TAlignment alignment);
+  void SetAutoSize(bool autoSize);
+  void SetTransparent(bool transparent);
+  void SetWordWrap(bool wordWrap);
+  bool Transparent() const { return transparent_; }
+
+  bool IsWindowed() const override { return false; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void AppearanceChanged() override;
+
+ private:
+  int TextFlags() const;
+  void FitToCaption();
+
+  std::string caption_;
+  bool captionIsBytes_ = false;
+  TAlignment alignment_ = TAlignment::taLeftJustify;
+  bool autoSize_ = true;
+  bool transparent_ = false;
+  bool wordWrap_ = false;
+};
+
+}  // namespace velmora::kit

@@ -1,0 +1,72 @@
+#include "kit/RadioGroup.h"
+
+#include "kit/Application.h"
+
+namespace velmora::kit {
+
+TRadioGroup::TRadioGroup(QWidget* parent, std::string name)
+    : QGroupBox(parent), TControl(*this, std::move(name)) {
+  group_.setExclusive(true);
+  connect(&group_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+    if (checked && !quiet_ && OnClick) Application->Dispatch([this] { OnClick(this); });
+  });
+  AppearanceChanged();
+}
+
+void TRadioGroup::SetCaption(std::u8string_view caption) {
+  setTitle(QString::fromUtf8(reinterpret_cast<const char*>(caption.data()), qsizetype(caption.size())));
+}
+
+void TRadioGroup::SetItems(const std::vector<std::u8string_view>& items) {
+  for (auto* button : buttons_) delete button;
+  buttons_.clear();
+  int id = 0;
+  for (auto item : items) {
+    auto* button = new QRadioButton(
+        QString::fromUtf8(reinterpret_cast<const char*>(item.data()), qsizetype(item.size())), this);
+    group_.addButton(button, id++);
+    button->show();
+    buttons_.push_back(button);
+  }
+  ArrangeButtons();
+  AppearanceChanged();
+}
+
+int TRadioGroup::ItemIndex() const { return group_.checkedId(); }
+
+void TRadioGroup::SetItemIndex(int index) {
+  quiet_ = true;
+  if (index >= 0 && index < Count()) {
+    buttons_[std::size_t(index)]->setChecked(true);
+  } else if (auto* checked = group_.checkedButton()) {
+    group_.setExclusive(false);
+    checked->setChecked(false);
+    group_.setExclusive(true);
+  }
+  quiet_ = false;
+}
+
+void TRadioGroup::resizeEvent(QResizeEvent* event) {
+  QGroupBox::resizeEvent(event);
+  ArrangeButtons();
+}
+
+void TRadioGroup::AppearanceChanged() {
+  TControl::AppearanceChanged();
+  for (auto* button : buttons_) {
+    button->setFont(font());
+    button->setPalette(palette());
+  }
+}
+
+void TRadioGroup::ArrangeButtons() {
+  // The items share the room below the caption in equal rows.
+  if (buttons_.empty()) return;
+  const int top = fontMetrics().height();
+  const int rowHeight = std::max(1, (height() - top - 4) / Count());
+  for (int i = 0; i < Count(); ++i) {
+    buttons_[std::size_t(i)]->setGeometry(8, top + i * rowHeight, width() - 12, rowHeight);
+  }
+}
+
+}  // namespace velmora::kit

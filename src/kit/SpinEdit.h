@@ -1,0 +1,36 @@
+#pragma once
+// An integer box with up and down arrows, with or without limits. Its value is
+// read from the text: anything that is not a whole number reads as 0.
+
+#include <QAbstractSpinBox>
+
+#include "kit/Control.h"
+
+namespace velmora::kit {
+
+class TSpinEdit : public QAbstractSpinBox, public TControl {
+ public:
+  TSpinEdit(QWidget* parent, std::string name);
+
+  int Value() const;
+  void SetValue(int value);
+  // Equal limits (as 0 and 0) mean no limits.
+  void SetLimits(int minValue, int maxValue);
+
+  // The text as a whole number in the 32-bit range, or 0.
+  static int ParseValue(const QString& text);
+
+  void stepBy(int steps) override;
+  QValidator::State validate(QString& input, int& pos) const override;
+
+ protected:
+  StepEnabled stepEnabled() const override;
+
+ private:
+  int Clamp(long long value) const;
+
+  int min_ = 0;
+  int max_ = 0;
+};
+
+}  // namespace velmora::kit

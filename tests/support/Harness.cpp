@@ -1,0 +1,135 @@
+#include "support/Harness.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "Unit1/Unit1.h"
+#include "Unit2/Unit2.h"
+
+namespace velmora::testing {
+
+void RecordingPresenter::Open(const QString& title, const QString& text, std::function<void()> closed) {
+  boxes.push_back({title, text, 0});
+  closed_ = std::move(closed);
+}
+
+void RecordingPresenter::SetRepeats(int repeats) {
+  if (!boxes.empty()) boxes.back().repeats = repeats;
+}
+
+void RecordingPresenter::CloseBox() {
+  auto closed = std::move(closed_);
+  closed_ = nullptr;
+  if (closed) closed();
+}
+
+int ScriptedRandom::Draw(int n) {
+  asked.push_back(n);
+  if (next.empty()) return 0;
+  const int value = next.front();
+  next.pop_front();
+  return value;
+}
+
+bool ScriptedDialogs::ExecuteOpen(kit::TOpenDialog& dialog) {
+  ++opened;
+  if (open.empty()) return false;
+  auto answer = std::move(open.front());
+  open.pop_front();
+  return answer(dialog);
+}
+
+bool ScriptedDialogs::ExecuteFont(kit::TFontDialog& dialog) {
+  ++opened;
+  if (font.empty()) return false;
+  auto answer = std::move(font.front());
+  font.pop_front();
+  return answer(dialog);
+}
+
+std::optional<kit::TColor> ScriptedDialogs::ExecuteColor(kit::TColor) {
+  ++opened;
+  if (color.empty()) return std::nullopt;
+  auto answer = color.front();
+  color.pop_front();
+  return answer;
+}
+
+TempFolder::TempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "velmora-test-XXXXXX").string();
+  path_ = mkdtemp(pattern.data()) ? pattern + "/" : std::string();
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempFolder::Write(const std::string& name, const std::string& bytes) const {
+  const std::string path = path_ + name;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+std::string TempFolder::MakeFolder(const std::string& name) const {
+  std::filesystem::create_directories(path_ + name);
+  return path_ + name;
+}
+
+AppFixture::AppFixture() {
+  savedCwd_ = std::filesystem::current_path().string();
+  folder.MakeFolder("To_read");
+  kit::Seams seams;
+  auto clockSeam = std::make_unique<kit::ManualClock>();
+  auto randomSeam = std::make_unique<ScriptedRandom>();
+  auto reportSeam = std::make_unique<RecordingPresenter>();
+  auto dialogSeam = std::make_unique<ScriptedDialogs>();
+  clock = clockSeam.get();
+  random = randomSeam.get();
+  report = reportSeam.get();
+  dialogs = dialogSeam.get();
+  seams.scheduler = std::move(clockSeam);
+  seams.random = std::move(randomSeam);
+  seams.report = std::move(reportSeam);
+  seams.dialogs = std::move(dialogSeam);
+  seams.programFolder = folder.Path();
+  app = std::make_unique<kit::TApplication>(std::move(seams));
+  kit::SetScreenPixelsPerInch(96);
+}
+
+AppFixture::~AppFixture() {
+  delete Form2;
+  Form2 = nullptr;
+  delete Form1;
+  Form1 = nullptr;
+  app.reset();
+  kit::SetScreenPixelsPerInch(0);
+  std::filesystem::current_path(savedCwd_);
+}
+
+void AppFixture::MakeWindows() {
+  app->CreateForm(Form1);
+  app->CreateForm(Form2);
+  Form1->Show();
+  ProcessEvents();
+}
+
+std::string AppFixture::WriteText(const std::string& name, const std::string& bytes) {
+  return folder.Write("To_read/" + name, bytes);
+}
+
+void AppFixture::ProcessEvents() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+std::vector<std::string> AppFixture::ReportTexts() const {
+  std::vector<std::string> texts;
+  for (const auto& box : report->boxes) texts.push_back(box.text.toStdString());
+  return texts;
+}
+
+}  // namespace velmora::testing

@@ -1,0 +1,104 @@
+#pragma once
+// What widget tests drive the program with: a manual clock, a scripted random
+// draw, scripted dialogs and a report that records instead of showing, in a
+// program folder of the test's own.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/Application.h"
+#include "kit/ManualClock.h"
+#include "kit/Seams.h"
+
+namespace velmora::testing {
+
+// Records every report; a test closes the open box when it likes.
+class RecordingPresenter final : public kit::ReportPresenter {
+ public:
+  struct Box {
+    QString title;
+    QString text;
+    int repeats = 0;
+  };
+  void Open(const QString& title, const QString& text, std::function<void()> closed) override;
+  void SetRepeats(int repeats) override;
+  // Dismisses the open box, as the user's OK does.
+  void CloseBox();
+  bool IsOpen() const { return bool(closed_); }
+
+  std::vector<Box> boxes;
+
+ private:
+  std::function<void()> closed_;
+};
+
+// Hands out the numbers a test queued, then 0.
+class ScriptedRandom final : public kit::RandomSource {
+ public:
+  int Draw(int n) override;
+  std::deque<int> next;
+  std::vector<int> asked;  // the n of every draw
+};
+
+// Plays the user in the dialogs with the answers a test queued; a dialog
+// with no answer queued is cancelled.
+class ScriptedDialogs final : public kit::DialogDriver {
+ public:
+  bool ExecuteOpen(kit::TOpenDialog& dialog) override;
+  bool ExecuteFont(kit::TFontDialog& dialog) override;
+  std::optional<kit::TColor> ExecuteColor(kit::TColor initial) override;
+
+  std::deque<std::function<bool(kit::TOpenDialog&)>> open;
+  std::deque<std::function<bool(kit::TFontDialog&)>> font;
+  std::deque<std::optional<kit::TColor>> color;
+  int opened = 0;
+};
+
+// A temporary folder, removed with everything in it at the end.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  // The path, ending with a separator.
+  const std::string& Path() const { return path_; }
+  std::string Write(const std::string& name, const std::string& bytes) const;
+  std::string MakeFolder(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+// An application on the manual clock with scripted seams. Windows are made by
+// the test (MakeWindows) once it has put files into the program folder.
+class AppFixture : public ::testing::Test {
+ protected:
+  AppFixture();
+  ~AppFixture() override;
+
+  // Makes both windows as the program entry does.
+  void MakeWindows();
+  // Writes a text into the program's reading folder; returns its full path.
+  std::string WriteText(const std::string& name, const std::string& bytes);
+  // Lets the event loop deliver what is pending (shows, resizes, paints).
+  static void ProcessEvents();
+  std::vector<std::string> ReportTexts() const;
+
+  TempFolder folder;
+  kit::ManualClock* clock = nullptr;
+  ScriptedRandom* random = nullptr;
+  RecordingPresenter* report = nullptr;
+  ScriptedDialogs* dialogs = nullptr;
+  std::unique_ptr<kit::TApplication> app;
+
+ private:
+  std::string savedCwd_;
+};
+
+}  // namespace velmora::testing

@@ -1,0 +1,252 @@
+// Both windows as they are made: every component at its place with its
+// caption, font and settings; the tab order; Enter and Escape; closing.
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "Unit1/Unit1.h"
+#include "Unit2/Unit2.h"
+#include "support/Harness.h"
+
+namespace velmora {
+namespace {
+
+using namespace kit;
+
+struct FontExpect {
+  const char* face;
+  int height;
+  TColor color;
+  bool bold;
+};
+
+struct ComponentExpect {
+  const char* name;
+  QRect bounds;  // an empty width or height: sized to fit the caption
+  const char* caption;
+  std::optional<FontExpect> font;
+};
+
+const FontExpect kFormFont{"MS Sans Serif", -11, clWindowText, false};
+const FontExpect kCaptionFont{"MS Sans Serif", -13, clNavy, true};
+
+// clang-format off
+const ComponentExpect kForm1Components[] = {
+    {"BitBtn1",      {96, 184, 97, 25},  "Обзор...",                  kFormFont},
+    {"Label1",       {0, 8, 0, 0},       "Цвет фона:",                kCaptionFont},
+    {"ColorBox1",    {88, 8, 113, 22},   nullptr,                     kFormFont},
+    {"BitBtn2",      {208, 8, 81, 25},   "Шрифт...",                  FontExpect{"MS Sans Serif", -13, clMaroon, true}},
+    {"Label2",       {8, 112, 273, 57},  "Пример",                    FontExpect{"Courier New'", -27, clGray, true}},
+    {"BitBtn4",      {96, 216, 97, 25},  "Старт",                     kFormFont},
+    {"BitBtn5",      {200, 216, 90, 25}, "&Закрыть",                  kFormFont},
+    {"Bevel1",       {0, 104, 289, 73},  nullptr,                     std::nullopt},
+    {"SpinEdit1",    {232, 45, 53, 22},  nullptr,                     kFormFont},
+    {"Bevel2",       {0, 40, 289, 49},   nullptr,                     std::nullopt},
+    {"Label3",       {4, 45, 0, 0},      "Частота смены кадров (ms):", kCaptionFont},
+    {"Memo1",        {8, 288, 273, 201}, nullptr,                     kFormFont},
+    {"CheckBox1",    {3, 66, 193, 17},   "Показывать мандалы",        kCaptionFont},
+    {"RadioGroup1",  {0, 184, 89, 57},   "Режим чтения",              kFormFont},
+    {"FileListBox1", {88, 288, 169, 81}, nullptr,                     kFormFont},
+};
+// clang-format on
+
+QString CaptionOf(QWidget* widget) {
+  if (auto* label = dynamic_cast<TLabel*>(widget)) return label->CaptionText();
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
+  if (auto* group = qobject_cast<QGroupBox*>(widget)) return group->title();
+  return {};
+}
+
+class FormsTest : public testing::AppFixture {
+ protected:
+  void SetUp() override {
+    WriteText("a.txt", "one\r\ntwo\r\n");
+    MakeWindows();
+  }
+
+  static void Key(QWidget* target, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+  }
+};
+
+TEST_F(FormsTest, SettingsWindowComponentsStandAtTheirFormValues) {
+  for (const auto& expect : kForm1Components) {
+    SCOPED_TRACE(expect.name);
+    auto* widget = Form1->findChild<QWidget*>(expect.name);
+    ASSERT_NE(widget, nullptr);
+    auto* control = TControl::Of(widget);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(widget->parentWidget(), Form1);
+    EXPECT_EQ(control->Left(), expect.bounds.left());
+    EXPECT_EQ(control->Top(), expect.bounds.top());
+    if (expect.bounds.width() > 0) {
+      EXPECT_EQ(control->Width(), expect.bounds.width());
+      EXPECT_EQ(control->Height(), expect.bounds.height());
+    } else {
+      // Sized to fit: the caption's whole width, one row high.
+      const QFontMetrics metrics(control->Font().ToQFont());
+      EXPECT_GE(control->Width(), metrics.horizontalAdvance(CaptionOf(widget)));
+      EXPECT_GE(control->Height(), metrics.height());
+    }
+    if (expect.caption) EXPECT_EQ(CaptionOf(widget), QString::fromUtf8(expect.caption));
+    if (expect.font) {
+      const TFont& font = control->Font();
+      EXPECT_EQ(font.Name(), expect.font->face);
+      EXPECT_EQ(font.Height(), expect.font->height);
+      EXPECT_EQ(font.Color(), expect.font->color);
+      EXPECT_EQ(font.Style().Contains(TFontStyle::fsBold), expect.font->bold);
+    }
+    EXPECT_EQ(control->Tag(), 0);
+    EXPECT_TRUE(control->Visible());
+  }
+}
+
+TEST_F(FormsTest, SettingsWindowItselfAndItsNonVisualParts) {
+  EXPECT_EQ(Form1->Caption(), "Velmora");
+  EXPECT_EQ(Form1->ClientWidth(), 292);
+  EXPECT_EQ(Form1->ClientHeight(), 242);
+  EXPECT_EQ(Form1->pos(), QPoint(383, 196));
+  EXPECT_EQ(Form1->BorderStyle(), TFormBorderStyle::bsDialog);
+  EXPECT_EQ(Form1->minimumSize(), Form1->maximumSize());
+  const auto flags = Form1->windowFlags();
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  EXPECT_EQ(Form1->Color(), clBtnFace);
+  EXPECT_EQ(Form1->Font().Name(), "MS Sans Serif");
+  EXPECT_EQ(Form1->Font().Height(), -11);
+  EXPECT_EQ(app->MainForm(), Form1);
+
+  EXPECT_EQ(Form1->Label2->Font().Charset(), RUSSIAN_CHARSET);
+  EXPECT_FALSE(Form1->Label2->Transparent());
+  EXPECT_EQ(Form1->BitBtn4->Kind(), TBitBtnKind::bkOK);
+  EXPECT_TRUE(Form1->BitBtn4->isDefault());
+  EXPECT_EQ(Form1->BitBtn5->Kind(), TBitBtnKind::bkClose);
+  EXPECT_FALSE(Form1->BitBtn4->icon().isNull());
+  EXPECT_FALSE(Form1->BitBtn5->icon().isNull());
+  EXPECT_EQ(Form1->Bevel1->Style(), TBevelStyle::bsLowered);
+  EXPECT_EQ(Form1->Bevel2->Style(), TBevelStyle::bsRaised);
+  EXPECT_EQ(Form1->SpinEdit1->Value(), 10);
+  EXPECT_FALSE(Form1->CheckBox1->Checked());
+  EXPECT_EQ(Form1->CheckBox1->layoutDirection(), Qt::RightToLeft);
+  EXPECT_EQ(Form1->RadioGroup1->Count(), 2);
+  EXPECT_EQ(Form1->RadioGroup1->Button(0)->text(), "Auto");
+  EXPECT_EQ(Form1->RadioGroup1->Button(1)->text(), "Manual");
+  EXPECT_EQ(Form1->RadioGroup1->ItemIndex(), 1);
+  EXPECT_EQ(Form1->Memo1->Lines().Count(), 0);
+
+  const TFont& dialogFont = Form1->FontDialog1->Font();
+  EXPECT_EQ(dialogFont.Name(), "Arial");
+  EXPECT_EQ(dialogFont.Height(), -29);
+  EXPECT_EQ(dialogFont.Color(), clGray);
+  EXPECT_EQ(dialogFont.Style(), TFontStyles{});
+  EXPECT_EQ(dialogFont.Charset(), RUSSIAN_CHARSET);
+  EXPECT_EQ(Form1->OpenDialog1->Filter(), "*.txt|*.txt");
+  EXPECT_EQ(Form1->OpenDialog1->DefaultExt(), "*.txt");
+}
+
+TEST_F(FormsTest, DisplayWindowIsMadeHiddenWithItsComponents) {
+  EXPECT_FALSE(Form2->isVisible());
+  EXPECT_FALSE(Form2->HasBeenShown());
+  EXPECT_EQ(Form2->Caption(), "Form2");
+  EXPECT_EQ(Form2->NormalBounds(), QRect(309, 216, 696, 480));
+  EXPECT_EQ(Form2->WindowState(), TWindowState::wsMaximized);
+  EXPECT_EQ(Form2->BorderStyle(), TFormBorderStyle::bsSizeable);
+  EXPECT_FALSE(Form2->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  EXPECT_EQ(Form2->Color(), clBtnFace);
+
+  EXPECT_EQ(Form2->Panel1->Align(), TAlign::alClient);
+  EXPECT_EQ(Form2->Panel1->Widget().geometry(), Form2->rect());
+  EXPECT_EQ(Form2->Label1->Widget().parentWidget(), Form2->Panel1);
+  EXPECT_EQ(Form2->Label1->Widget().geometry(), QRect(0, 192, 32, 13));
+  EXPECT_EQ(Form2->Label1->Caption(), "Label1");
+  EXPECT_TRUE(Form2->Label1->Transparent());
+  EXPECT_TRUE(Form2->Label1->ParentFont());
+  EXPECT_EQ(Form2->Image1->Widget().geometry(),
+            QRect(1, 1, Form2->Panel1->Width() - 2, Form2->Panel1->Height() - 2));
+  EXPECT_TRUE(Form2->Image1->Center() && Form2->Image1->Proportional() && Form2->Image1->Stretch() &&
+              Form2->Image1->IncrementalDisplay());
+  EXPECT_TRUE(Form2->Image1->Visible());
+
+  const std::tuple<TTimer*, std::uint32_t> timers[] = {
+      {Form2->Timer1, 200u}, {Form2->Timer2, 7500u}, {Form2->Timer3, 50u}};
+  for (const auto& [timer, interval] : timers) {
+    EXPECT_EQ(timer->Interval(), interval) << timer->Name();
+    EXPECT_FALSE(timer->Enabled()) << timer->Name();
+    EXPECT_EQ(timer->Tag(), 0) << timer->Name();
+  }
+  EXPECT_EQ(clock->RunningCount(), 0);
+}
+
+TEST_F(FormsTest, TabWalksTheComponentsInTheirOrderFromBrowse) {
+  EXPECT_EQ(QApplication::focusWidget(), Form1->BitBtn1);
+  const char* order[] = {"BitBtn1", "ColorBox1", "BitBtn2",  "BitBtn4",     "BitBtn5",
+                         "SpinEdit1", "Memo1",   "CheckBox1", "RadioGroup1", "FileListBox1"};
+  QWidget* at = Form1->BitBtn1;
+  for (const char* expected : order) {
+    ASSERT_NE(at, nullptr);
+    // Focus may sit in a component's own inner widget (a spin box's edit,
+    // a group's checked button).
+    QWidget* owner = at;
+    while (owner && !TControl::Of(owner)) owner = owner->parentWidget();
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(owner->objectName().toStdString(), expected);
+    Key(at, Qt::Key_Tab);
+    at = QApplication::focusWidget();
+  }
+}
+
+TEST_F(FormsTest, EnterPressesTheFocusedButtonOrElseStart) {
+  // The focus starts on "Обзор...", so Enter opens the open dialog.
+  Key(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(dialogs->opened, 1);
+  EXPECT_FALSE(Form2->isVisible());
+
+  // From a component that is no button, Enter starts a run.
+  Form1->SpinEdit1->setFocus();
+  Key(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_TRUE(Form2->isVisible());
+  EXPECT_EQ(dialogs->opened, 1);
+}
+
+TEST_F(FormsTest, EscapeDoesNothing) {
+  Form1->SpinEdit1->setFocus();
+  Key(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_TRUE(Form1->isVisible());
+  EXPECT_FALSE(Form2->isVisible());
+  EXPECT_EQ(dialogs->opened, 0);
+}
+
+TEST_F(FormsTest, ClosingTheDisplayOnlyHidesItAndTheSettingsWindowEndsTheProgram) {
+  Form1->BitBtn4->click();
+  ASSERT_TRUE(Form2->isVisible());
+  Form2->Close();
+  EXPECT_FALSE(Form2->isVisible());
+  EXPECT_TRUE(Form1->isVisible());
+  Form1->BitBtn4->click();
+  EXPECT_TRUE(Form2->isVisible());
+
+  Form1->BitBtn5->click();
+  EXPECT_FALSE(Form1->isVisible());
+  ProcessEvents();
+  EXPECT_TRUE(ReportTexts().empty());
+}
+
+TEST_F(FormsTest, TheFirstShowingOfTheDisplayIsMaximisedToTheScreen) {
+  Form1->BitBtn4->click();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(Form2->size(), screen.size());
+  EXPECT_EQ(Form2->Panel1->Widget().size(), screen.size());
+  ProcessEvents();
+  EXPECT_TRUE(Form2->isMaximized());
+  EXPECT_EQ(Form2->size(), screen.size());
+}
+
+}  // namespace
+}  // namespace velmora

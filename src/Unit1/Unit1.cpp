@@ -25,6 +25,15 @@ TFont FormFont(const char* face, int height, TColor color, TFontStyles style = {
 
 const TFont kCaptionFont = FormFont("MS Sans Serif", -13, clNavy, {TFontStyle::fsBold});
 
+// Reads the colour, height, name and size of a font from the settings file, in
+// that order: the size, applied last, decides the height.
+void LoadFont(const store::IniFile& settings, TFont& font) {
+  font.SetColor(settings.ReadInteger("font", "color", 0));
+  font.SetHeight(settings.ReadInteger("font", "height", -27));
+  font.SetName(settings.ReadString("font", "name", "Times New Roman"));
+  font.SetSize(settings.ReadInteger("font", "size", 20));
+}
+
 }  // namespace
 
 TForm1::TForm1() : TForm("Form1") {
@@ -139,10 +148,31 @@ std::string TForm1::ReadingFolder() { return JoinPath(Application->ProgramFolder
 
 void TForm1::FormCreate(TObject*) {
   OpenDialog1->SetInitialDir(ReadingFolder());
+  Settings = std::make_unique<store::IniFile>(JoinPath(Application->ProgramFolder(), "Config.ini"));
+  const TColor background = Settings->ReadInteger("options", "fonecolor", 0);
+  ColorBox1->SetSelected(background);
+  Label2->SetColor(background);
+  SpinEdit1->SetValue(Settings->ReadInteger("options", "Delay", 10));
+  CheckBox1->SetChecked(Settings->ReadBool("options", "manShowing", true));
+  TFont sample = Label2->Font();
+  LoadFont(*Settings, sample);
+  Label2->SetFont(sample);
+  TFont dialog = FontDialog1->Font();
+  LoadFont(*Settings, dialog);
+  FontDialog1->SetFont(dialog);
   FileListBox1->SetDirectory(ReadingFolder() + "/");
 }
 
-void TForm1::FormClose(TObject*, TCloseAction&) {}
+void TForm1::FormClose(TObject*, TCloseAction&) {
+  Settings->WriteInteger("options", "fonecolor", ColorBox1->Selected());
+  Settings->WriteInteger("options", "Delay", SpinEdit1->Value());
+  Settings->WriteBool("options", "manShowing", CheckBox1->Checked());
+  const TFont& font = Label2->Font();
+  Settings->WriteInteger("font", "color", font.Color());
+  Settings->WriteInteger("font", "height", font.Height());
+  Settings->WriteString("font", "name", font.Name());
+  Settings->WriteInteger("font", "size", font.Size());
+}
 
 void TForm1::BitBtn1Click(TObject*) { OpenDialog1->Execute(); }
 

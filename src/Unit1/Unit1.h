@@ -15,6 +15,7 @@
 #include "kit/Memo.h"
 #include "kit/RadioGroup.h"
 #include "kit/SpinEdit.h"
+#include "store/IniFile.h"
 
 namespace velmora {
 
@@ -50,6 +51,9 @@ class TForm1 : public kit::TForm {
   void FontDialog1Apply(kit::TObject* Sender);
   void OpenDialog1CanClose(kit::TObject* Sender, bool& CanClose);
   void RadioGroup1Click(kit::TObject* Sender);
+
+  // The settings file, bound to Config.ini from the window's creation on.
+  std::unique_ptr<store::IniFile> Settings;
 
   // The reading folder, under the program folder.
   static std::string ReadingFolder();

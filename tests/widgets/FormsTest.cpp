@@ -40,7 +40,8 @@ const ComponentExpect kForm1Components[] = {
     {"Label1",       {0, 8, 0, 0},       "Цвет фона:",                kCaptionFont},
     {"ColorBox1",    {88, 8, 113, 22},   nullptr,                     kFormFont},
     {"BitBtn2",      {208, 8, 81, 25},   "Шрифт...",                  FontExpect{"MS Sans Serif", -13, clMaroon, true}},
-    {"Label2",       {8, 112, 273, 57},  "Пример",                    FontExpect{"Courier New'", -27, clGray, true}},
+    // Without a settings file the sample takes the defaults it keeps there.
+    {"Label2",       {8, 112, 273, 57},  "Пример",                    FontExpect{"Times New Roman", -27, clBlack, true}},
     {"BitBtn4",      {96, 216, 97, 25},  "Старт",                     kFormFont},
     {"BitBtn5",      {200, 216, 90, 25}, "&Закрыть",                  kFormFont},
     {"Bevel1",       {0, 104, 289, 73},  nullptr,                     std::nullopt},
@@ -133,7 +134,7 @@ TEST_F(FormsTest, SettingsWindowItselfAndItsNonVisualParts) {
   EXPECT_EQ(Form1->Bevel1->Style(), TBevelStyle::bsLowered);
   EXPECT_EQ(Form1->Bevel2->Style(), TBevelStyle::bsRaised);
   EXPECT_EQ(Form1->SpinEdit1->Value(), 10);
-  EXPECT_FALSE(Form1->CheckBox1->Checked());
+  EXPECT_TRUE(Form1->CheckBox1->Checked());  // pictures are on without a settings file
   EXPECT_EQ(Form1->CheckBox1->layoutDirection(), Qt::RightToLeft);
   EXPECT_EQ(Form1->RadioGroup1->Count(), 2);
   EXPECT_EQ(Form1->RadioGroup1->Button(0)->text(), "Auto");
@@ -142,9 +143,9 @@ TEST_F(FormsTest, SettingsWindowItselfAndItsNonVisualParts) {
   EXPECT_EQ(Form1->Memo1->Lines().Count(), 0);
 
   const TFont& dialogFont = Form1->FontDialog1->Font();
-  EXPECT_EQ(dialogFont.Name(), "Arial");
-  EXPECT_EQ(dialogFont.Height(), -29);
-  EXPECT_EQ(dialogFont.Color(), clGray);
+  EXPECT_EQ(dialogFont.Name(), "Times New Roman");
+  EXPECT_EQ(dialogFont.Height(), -27);
+  EXPECT_EQ(dialogFont.Color(), clBlack);
   EXPECT_EQ(dialogFont.Style(), TFontStyles{});
   EXPECT_EQ(dialogFont.Charset(), RUSSIAN_CHARSET);
   EXPECT_EQ(Form1->OpenDialog1->Filter(), "*.txt|*.txt");

@@ -1,0 +1,239 @@
+// The run start and the line presenter, on the manual clock.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <string>
+#include <vector>
+
+#include "Unit1/Unit1.h"
+#include "Unit2/Unit2.h"
+#include "support/Harness.h"
+
+namespace velmora {
+namespace {
+
+class PresenterTest : public testing::AppFixture {
+ protected:
+  void Start() { Form1->BitBtn4->click(); }
+  void SetMode(int index) { Form1->RadioGroup1->Button(index)->click(); }
+  // The captions the text label shows over the next `ticks` line ticks.
+  std::vector<std::string> Shown(int ticks) {
+    std::vector<std::string> shown;
+    for (int i = 0; i < ticks; ++i) {
+      clock->Advance(Form2->Timer1->Interval());
+      shown.push_back(Form2->Label1->Caption());
+    }
+    return shown;
+  }
+  int Index() const { return Form2->Timer1->Tag(); }
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(PresenterTest, ManualTextsCycleThroughTheirLines) {
+  struct Case {
+    const char* text;
+    Lines shown;
+  };
+  const Case cases[] = {
+      {"one\r\ntwo\r\nthree\r\n", {"one", "two", "three", "one", "two"}},
+      {"only", {"only", "only", "only"}},
+      {"", {"", "", ""}},
+      {"a\r\n\r\nb", {"a", "", "b", "a"}},
+  };
+  MakeWindows();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Form1->Memo1->Lines().SetText(c.text);
+    Start();
+    EXPECT_EQ(Shown(int(c.shown.size())), c.shown);
+    Form2->Close();
+    EXPECT_EQ(Index(), 0);
+  }
+}
+
+TEST_F(PresenterTest, RunStartShowsTheDisplayInTheSamplesColourAndFontAtThePace) {
+  MakeWindows();
+  Form1->Label2->SetColor(kit::clTeal);
+  Form1->SpinEdit1->SetValue(25);
+  Start();
+  EXPECT_TRUE(Form2->isVisible());
+  EXPECT_EQ(Form2->Panel1->Color(), kit::clTeal);
+  EXPECT_EQ(Form2->Panel1->Font(), Form1->Label2->Font());
+  EXPECT_EQ(Form2->Label1->Font(), Form1->Label2->Font());
+  EXPECT_EQ(Form2->Timer1->Interval(), 250u);
+  EXPECT_TRUE(Form2->Timer1->Enabled());
+  EXPECT_EQ(Form2->Caption(), "");
+  EXPECT_EQ(Form2->Label1->Caption(), "Label1");  // until the first tick
+  // The label spans the panel's width from two fifths of its height down.
+  const int height = Form2->Panel1->Height();
+  EXPECT_EQ(Form2->Label1->Widget().geometry(),
+            QRect(0, height * 2 / 5, Form2->Panel1->Width(), height - height * 2 / 5));
+}
+
+TEST_F(PresenterTest, TheLabelIsLaidOutFromThePanelAsItIsAtTheRunStart) {
+  MakeWindows();
+  Start();
+  ProcessEvents();
+  Form2->SetWindowState(kit::TWindowState::wsNormal);
+  const std::pair<int, QRect> cases[] = {{700, QRect(0, 280, 500, 420)}, {701, QRect(0, 280, 500, 421)}};
+  for (const auto& [height, expected] : cases) {
+    Form2->resize(500, height);
+    ProcessEvents();
+    ASSERT_EQ(Form2->Panel1->Height(), height);
+    Start();
+    EXPECT_EQ(Form2->Label1->Widget().geometry(), expected);
+  }
+  // Resizing without a run start leaves the label where it was.
+  Form2->resize(400, 300);
+  ProcessEvents();
+  EXPECT_EQ(Form2->Label1->Widget().geometry(), (QRect(0, 280, 500, 421)));
+}
+
+TEST_F(PresenterTest, AutoRunsPresentARandomTextOfTheReadingFolderReadAtEveryTick) {
+  WriteText("a.txt", "a1\r\na2\r\na3\r\n");
+  const std::string b = WriteText("b.txt", "b1\r\nb2\r\nb3\r\nb4\r\n");
+  MakeWindows();
+  SetMode(0);
+  random->next = {1};
+  Start();
+  EXPECT_EQ(random->asked, std::vector<int>{2});
+  EXPECT_EQ(Form2->Caption(), b);
+  EXPECT_EQ(Shown(2), (Lines{"b1", "b2"}));
+
+  // The file is read at every tick: a change shows at the next one.
+  WriteText("b.txt", "B1\r\nB2\r\nB3\r\nB4\r\n");
+  EXPECT_EQ(Shown(1), (Lines{"B3"}));
+
+  // A second run start picks anew but does not rewind.
+  random->next = {0};
+  Start();
+  EXPECT_EQ(Form2->Caption(), folder.Path() + "To_read/a.txt");
+  // Index 3 is past a.txt's end: no line there, then back to the start.
+  EXPECT_EQ(Shown(2), (Lines{"", "a1"}));
+}
+
+TEST_F(PresenterTest, ModeSwitchesDuringARunTakeEffectAtTheNextTick) {
+  const std::string a = WriteText("a.txt", "a1\r\na2\r\na3\r\n");
+  const std::string manual = folder.Write("manual.txt", "m1\r\nm2\r\nm3\r\n");
+  MakeWindows();
+  dialogs->open.push_back([&](kit::TOpenDialog& dialog) { return dialog.Confirm(manual); });
+  Form1->BitBtn1->click();
+  Start();
+  EXPECT_EQ(Form2->Caption(), manual);
+  EXPECT_EQ(Shown(1), (Lines{"m1"}));
+
+  // To Auto: the tick reloads the file the caption names, the manual one.
+  SetMode(0);
+  WriteText("a.txt", "changed\r\n");
+  EXPECT_EQ(Shown(1), (Lines{"m2"}));
+  // A real Auto run start reads the reading folder's text.
+  Start();
+  EXPECT_EQ(Form2->Caption(), a);
+  EXPECT_EQ(Shown(2), (Lines{"", "changed"}));
+  // Back to Manual: the store as last loaded.
+  SetMode(1);
+  EXPECT_EQ(Shown(2), (Lines{"changed", "changed"}));
+}
+
+TEST_F(PresenterTest, AShorterTextStartsAgainFromTheFirstLine) {
+  MakeWindows();
+  Form1->Memo1->Lines().SetText("1\r\n2\r\n3\r\n4\r\n5\r\n");
+  Start();
+  EXPECT_EQ(Shown(4), (Lines{"1", "2", "3", "4"}));
+  Form1->Memo1->Lines().SetText("x\r\ny\r\n");
+  // The index (4) lies past the new text's end: the next line shown is empty
+  // (there is none at 4), and then the presentation starts over.
+  EXPECT_EQ(Shown(4), (Lines{"", "x", "y", "x"}));
+}
+
+TEST_F(PresenterTest, PaceZeroNeverTicks) {
+  MakeWindows();
+  Form1->Memo1->Lines().SetText("one\r\n");
+  Form1->SpinEdit1->SetValue(0);
+  Start();
+  EXPECT_TRUE(Form2->isVisible());
+  clock->Advance(60'000);
+  EXPECT_EQ(Form2->Label1->Caption(), "Label1");
+}
+
+TEST_F(PresenterTest, ARunStartThatChangesNothingLeavesTheCountdownRunning) {
+  MakeWindows();
+  Form1->Memo1->Lines().SetText("one\r\ntwo\r\n");
+  Start();
+  clock->Advance(60);
+  Start();
+  clock->Advance(40);
+  EXPECT_EQ(Form2->Label1->Caption(), "one");
+  // A new pace restarts the countdown from the run start.
+  clock->Advance(60);
+  Form1->SpinEdit1->SetValue(5);
+  Start();
+  clock->Advance(40);
+  EXPECT_EQ(Form2->Label1->Caption(), "one");
+  clock->Advance(10);
+  EXPECT_EQ(Form2->Label1->Caption(), "two");
+}
+
+TEST_F(PresenterTest, ClosingTheDisplayStopsAndRewinds) {
+  MakeWindows();
+  Form1->Memo1->Lines().SetText("one\r\ntwo\r\nthree\r\n");
+  Start();
+  Shown(2);
+  Form2->Close();
+  EXPECT_FALSE(Form2->Timer1->Enabled());
+  EXPECT_EQ(Index(), 0);
+  clock->Advance(1000);
+  EXPECT_EQ(Form2->Label1->Caption(), "two");
+  Start();
+  EXPECT_EQ(Shown(1), (Lines{"one"}));
+}
+
+TEST_F(PresenterTest, AFailingAutoLoadIsReportedAtEveryTickAndLeavesTheIndex) {
+  const std::string a = WriteText("a.txt", "a1\r\na2\r\na3\r\n");
+  MakeWindows();
+  SetMode(0);
+  Start();
+  Shown(1);
+  std::filesystem::remove(a);
+  EXPECT_EQ(Shown(3), (Lines{"a1", "a1", "a1"}));
+  EXPECT_EQ(Index(), 1);
+  ASSERT_EQ(report->boxes.size(), 1u);
+  EXPECT_EQ(report->boxes[0].text.toStdString(),
+            "Cannot open file \"" + a + "\". No such file or directory.");
+  EXPECT_EQ(report->boxes[0].repeats, 2);
+  // The file comes back: the presentation goes on from where it stood.
+  WriteText("a.txt", "a1\r\na2\r\na3\r\n");
+  EXPECT_EQ(Shown(2), (Lines{"a2", "a3"}));
+}
+
+TEST_F(PresenterTest, AnAutoRunStartWithAnEmptyReadingFolderSaysSo) {
+  MakeWindows();
+  SetMode(0);
+  dialogs->open.push_back([&](kit::TOpenDialog& dialog) { return dialog.Confirm("/nowhere/x.txt"); });
+  Form1->BitBtn1->click();
+  report->CloseBox();  // the load of the missing file failed
+  report->boxes.clear();
+  Start();
+  ASSERT_EQ(report->boxes.size(), 1u);
+  EXPECT_EQ(report->boxes[0].text.toStdString(),
+            "The reading folder \"" + folder.Path() + "To_read\" holds no text to read.");
+  EXPECT_TRUE(Form2->isVisible());
+  EXPECT_TRUE(Form2->Timer1->Enabled());
+  EXPECT_EQ(Form2->Caption(), "/nowhere/x.txt");
+}
+
+TEST_F(PresenterTest, OtherItemIndexesShowNothing) {
+  MakeWindows();
+  Form1->Memo1->Lines().SetText("one\r\n");
+  Start();
+  Form1->RadioGroup1->SetItemIndex(-1);
+  clock->Advance(500);
+  EXPECT_EQ(Form2->Label1->Caption(), "Label1");
+  EXPECT_EQ(Index(), 0);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,130 @@
+// The settings file: what the settings window reads at its creation and
+// writes when it closes.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Unit1/Unit1.h"
+#include "Unit2/Unit2.h"
+#include "support/Harness.h"
+
+namespace velmora {
+namespace {
+
+using namespace kit;
+
+class SettingsFileTest : public testing::AppFixture {
+ protected:
+  std::string ConfigPath() const { return folder.Path() + "Config.ini"; }
+  void WriteConfig(const std::string& text) { folder.Write("Config.ini", text); }
+  std::string ReadConfig() const {
+    std::ifstream in(ConfigPath(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+  // Closes the settings window and makes both windows anew, as a restart does.
+  void Restart() {
+    Form1->Close();
+    delete Form2;
+    Form2 = nullptr;
+    delete Form1;
+    Form1 = nullptr;
+    MakeWindows();
+  }
+};
+
+TEST_F(SettingsFileTest, WithoutAFileTheDefaultsGiveBlackOnBlack) {
+  MakeWindows();
+  EXPECT_EQ(Form1->ColorBox1->Selected(), clBlack);
+  EXPECT_EQ(Form1->ColorBox1->ItemName(Form1->ColorBox1->ItemIndex()), "Black");
+  EXPECT_EQ(Form1->Label2->Color(), clBlack);
+  EXPECT_EQ(Form1->SpinEdit1->Value(), 10);
+  EXPECT_TRUE(Form1->CheckBox1->Checked());
+  const TFont& font = Form1->Label2->Font();
+  EXPECT_EQ(font.Name(), "Times New Roman");
+  EXPECT_EQ(font.Size(), 20);
+  EXPECT_EQ(font.Height(), -27);
+  EXPECT_EQ(font.Color(), clBlack);
+  EXPECT_EQ(font.Style(), TFontStyles{TFontStyle::fsBold});
+  EXPECT_EQ(font.Charset(), RUSSIAN_CHARSET);
+  EXPECT_EQ(Form1->FontDialog1->Font().Style(), TFontStyles{});
+  EXPECT_TRUE(ReportTexts().empty());
+}
+
+TEST_F(SettingsFileTest, ValuesAreReadByTheirForms) {
+  WriteConfig(
+      "[options]\r\nfonecolor=-16777201\r\nDelay=0x1F\r\nmanShowing=false\r\n"
+      "[font]\r\ncolor=255\r\nheight=-40\r\nname=Arial\r\nsize=11\r\n");
+  MakeWindows();
+  EXPECT_EQ(Form1->ColorBox1->ItemName(Form1->ColorBox1->ItemIndex()), "Button Face");
+  EXPECT_EQ(Form1->Label2->Color(), clBtnFace);
+  EXPECT_EQ(Form1->SpinEdit1->Value(), 31);
+  EXPECT_TRUE(Form1->CheckBox1->Checked());  // "false" is no number: the default
+  for (const TFont* font : {&Form1->Label2->Font(), &Form1->FontDialog1->Font()}) {
+    EXPECT_EQ(font->Name(), "Arial");
+    EXPECT_EQ(font->Height(), -15);  // the size decides
+    EXPECT_EQ(font->Color(), clRed);
+  }
+}
+
+TEST_F(SettingsFileTest, AnEmptyNameKeepsTheFacesOfTheForm) {
+  WriteConfig("[font]\r\nname=\r\n[options]\r\nDelay=abc\r\nmanShowing=0\r\n");
+  MakeWindows();
+  EXPECT_EQ(Form1->Label2->Font().Name(), "Courier New'");
+  EXPECT_EQ(Form1->FontDialog1->Font().Name(), "Arial");
+  EXPECT_EQ(Form1->SpinEdit1->Value(), 10);
+  EXPECT_FALSE(Form1->CheckBox1->Checked());
+}
+
+TEST_F(SettingsFileTest, ARunsChoicesComeBackAtTheNextStart) {
+  WriteConfig("; kept as it is\r\n[other]\r\nx=1\r\n");
+  MakeWindows();
+  // A colour no entry carries comes back in "Custom...".
+  Form1->ColorBox1->SetSelected(0x123456);
+  Form1->Label2->SetColor(0x123456);
+  Form1->SpinEdit1->SetValue(-7);
+  Form1->CheckBox1->SetChecked(false);
+  TFont font = Form1->Label2->Font();
+  font.SetName("Liberation Mono");
+  font.SetHeight(-26);  // reads as 20 pt, which comes back as -27
+  font.SetColor(clNavy);
+  Form1->Label2->SetFont(font);
+  Restart();
+
+  EXPECT_EQ(Form1->ColorBox1->ItemIndex(), 0);
+  EXPECT_EQ(Form1->ColorBox1->Selected(), 0x123456);
+  EXPECT_EQ(Form1->Label2->Color(), 0x123456);
+  EXPECT_EQ(Form1->SpinEdit1->Value(), -7);
+  EXPECT_FALSE(Form1->CheckBox1->Checked());
+  EXPECT_EQ(Form1->Label2->Font().Name(), "Liberation Mono");
+  EXPECT_EQ(Form1->Label2->Font().Height(), -27);
+  EXPECT_EQ(Form1->Label2->Font().Color(), clNavy);
+  EXPECT_EQ(ReadConfig(),
+            "; kept as it is\r\n[other]\r\nx=1\r\n"
+            "[options]\r\nfonecolor=1193046\r\nDelay=-7\r\nmanShowing=0\r\n"
+            "[font]\r\ncolor=8388608\r\nheight=-26\r\nname=Liberation Mono\r\nsize=20\r\n");
+}
+
+TEST_F(SettingsFileTest, ARefusedSaveKeepsTheWindowOpenUntilASaveSucceeds) {
+  MakeWindows();
+  folder.MakeFolder("Config.ini");  // a folder where the file should be
+  Form1->Close();
+  EXPECT_TRUE(Form1->isVisible());
+  EXPECT_EQ(ReportTexts(), std::vector<std::string>{"Unable to write to " + ConfigPath() + "."});
+  report->CloseBox();
+  Form1->Close();
+  EXPECT_EQ(report->boxes.size(), 2u);
+  report->CloseBox();
+
+  std::filesystem::remove(ConfigPath());
+  Form1->Close();
+  EXPECT_FALSE(Form1->isVisible());
+  EXPECT_NE(ReadConfig().find("Delay=10\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -3,25 +3,35 @@
 #include <QObject>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 
 namespace velmora::kit {
 namespace {
 
-// Longest piece a single Qt timer is asked to wait.
-constexpr std::uint32_t kLongestPiece = 1u << 30;
+using SteadyClock = std::chrono::steady_clock;
 
+// Longest piece a single Qt timer is asked to wait.
+constexpr std::chrono::milliseconds kLongestPiece{1 << 30};
+// A timer woken this close before its tick counts as on time.
+constexpr std::chrono::microseconds kEarlyTolerance{500};
+
+// Ticks on a fixed schedule: the n-th tick is due n intervals after the
+// start, however late the ticks before it ran, so lines never drift. A tick
+// missed altogether (the program was busy for longer than an interval) is
+// skipped, not made up in a burst.
 class EventLoopSlot final : public TimerSlot {
  public:
   explicit EventLoopSlot(std::function<void()> onTick) : onTick_(std::move(onTick)) {
     timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setSingleShot(true);
     QObject::connect(&timer_, &QTimer::timeout, [this] { Timeout(); });
   }
 
   void Start(std::uint32_t intervalMs) override {
     timer_.stop();
-    interval_ = intervalMs;
-    if (interval_ == 0) return;
-    remaining_ = interval_;
+    interval_ = std::chrono::milliseconds(intervalMs);
+    if (intervalMs == 0) return;
+    due_ = SteadyClock::now() + interval_;
     Arm();
   }
 
@@ -29,30 +39,26 @@ class EventLoopSlot final : public TimerSlot {
 
  private:
   void Arm() {
-    // A repeating precise timer keeps its schedule: each tick is due one
-    // interval after the one before, however late the handler ran.
-    timer_.start(int(std::min(remaining_, kLongestPiece)));
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due_ - SteadyClock::now());
+    timer_.start(std::clamp(wait, std::chrono::milliseconds(0), kLongestPiece));
   }
 
   void Timeout() {
-    if (interval_ <= kLongestPiece) {
-      onTick_();
+    const auto now = SteadyClock::now();
+    if (now + kEarlyTolerance < due_) {
+      Arm();  // woken early, or one piece of a very long wait
       return;
     }
-    remaining_ -= std::min(remaining_, kLongestPiece);
-    if (remaining_ > 0) {
-      Arm();
-      return;
-    }
-    remaining_ = interval_;
+    due_ += interval_;
+    if (due_ <= now) due_ += interval_ * ((now - due_) / interval_ + 1);
     Arm();
     onTick_();
   }
 
   std::function<void()> onTick_;
   QTimer timer_;
-  std::uint32_t interval_ = 0;
-  std::uint32_t remaining_ = 0;
+  std::chrono::milliseconds interval_{0};
+  SteadyClock::time_point due_;
 };
 
 class EventLoopScheduler final : public Scheduler {

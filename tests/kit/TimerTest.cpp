@@ -105,7 +105,7 @@ TEST_F(TimerTest, TicksDueTogetherFireInTheOrderTheTimersStarted) {
   };
   b.SetEnabled(true);
   a.SetEnabled(true);
-  clock->Advance(200);
+  clock->Advance(150);
   EXPECT_EQ(order, (std::vector<std::string>{"a", "b"}));
 }
 

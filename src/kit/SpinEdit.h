@@ -20,6 +20,9 @@ class TSpinEdit : public QAbstractSpinBox, public TControl {
   // The text as a whole number in the 32-bit range, or 0.
   static int ParseValue(const QString& text);
 
+  // The edit inside, where the user types.
+  using QAbstractSpinBox::lineEdit;
+
   void stepBy(int steps) override;
   QValidator::State validate(QString& input, int& pos) const override;
 

@@ -96,7 +96,9 @@ TEST_F(FormsTest, SettingsWindowComponentsStandAtTheirFormValues) {
       EXPECT_GE(control->Width(), metrics.horizontalAdvance(CaptionOf(widget)));
       EXPECT_GE(control->Height(), metrics.height());
     }
-    if (expect.caption) EXPECT_EQ(CaptionOf(widget), QString::fromUtf8(expect.caption));
+    if (expect.caption) {
+      EXPECT_EQ(CaptionOf(widget), QString::fromUtf8(expect.caption));
+    }
     if (expect.font) {
       const TFont& font = control->Font();
       EXPECT_EQ(font.Name(), expect.font->face);

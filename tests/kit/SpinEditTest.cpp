@@ -1,0 +1,48 @@
+// The pace box: whole numbers without limits; any other text reads as 0.
+
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+#include "kit/SpinEdit.h"
+
+namespace velmora::kit {
+namespace {
+
+TEST(SpinEdit, TextReadsAsAWholeNumberOrZero) {
+  const std::pair<const char*, int> cases[] = {
+      {"10", 10},         {"+7", 7},        {"-3", -3},       {"", 0},           {"1.5", 0},
+      {"-", 0},           {"2147483647", 2147483647},         {"2147483648", 0}, {"-2147483648", -2147483647 - 1},
+      {"  12 ", 12},      {"1-2", 0},
+  };
+  for (const auto& [text, value] : cases) EXPECT_EQ(TSpinEdit::ParseValue(text), value) << text;
+}
+
+TEST(SpinEdit, TypingAcceptsDigitsSignsAndTheSeparatorOnly) {
+  TSpinEdit box(nullptr, "SpinEdit1");
+  int pos = 0;
+  const std::pair<const char*, QValidator::State> cases[] = {
+      {"123", QValidator::Acceptable}, {"-+1", QValidator::Acceptable}, {"1.5", QValidator::Acceptable},
+      {"", QValidator::Acceptable},    {"12a", QValidator::Invalid},    {"$1F", QValidator::Invalid},
+  };
+  for (const auto& [text, state] : cases) {
+    QString input = QString::fromUtf8(text);
+    EXPECT_EQ(box.validate(input, pos), state) << text;
+  }
+}
+
+TEST(SpinEdit, ArrowsStepByOneWithoutLimits) {
+  TSpinEdit box(nullptr, "SpinEdit1");
+  box.SetLimits(0, 0);
+  box.SetValue(0);
+  box.stepBy(-1);
+  EXPECT_EQ(box.Value(), -1);
+  box.stepBy(3);
+  EXPECT_EQ(box.Value(), 2);
+  box.lineEdit()->setText("1.5");
+  EXPECT_EQ(box.Value(), 0);
+  box.stepBy(1);
+  EXPECT_EQ(box.Value(), 1);
+}
+
+}  // namespace
+}  // namespace velmora::kit

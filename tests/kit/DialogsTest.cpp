@@ -1,0 +1,484 @@
+// The open and font dialogs: what Apply and OK take into the font, the font
+// window starting from the dialog's own font, and the open window asking the
+// close query with the full path before it closes.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include "kit/Dialogs.h"
+#include "kit/FontDialogWindow.h"
+#include "kit/OpenFileDialog.h"
+#include "store/Error.h"
+#include "support/Harness.h"
+
+namespace velmora::kit {
+namespace {
+
+using Fixture = velmora::testing::AppFixture;
+
+TFont FormFont() {
+  TFont font;
+  font.SetName("Arial");
+  font.SetHeight(-29);
+  font.SetColor(clGray);
+  font.SetCharset(RUSSIAN_CHARSET);
+  return font;
+}
+
+void SaveScreenshot(QWidget& window, const char* name) {
+  const QString folder = QStringLiteral(VELMORA_BINARY_DIR "/screenshots");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  EXPECT_TRUE(window.grab().save(folder + '/' + QString::fromLatin1(name)));
+}
+
+// ---- What Apply and OK take ----
+
+struct TakeCase {
+  const char* name;
+  bool ok;  // OK pressed, else Apply
+  bool colorPicked;
+  bool charsetPicked;
+  const char* face;
+  const char* faceAtOpening;
+  bool takesColor;
+  bool takesCharset;
+};
+
+class FontTakeTest : public Fixture, public ::testing::WithParamInterface<TakeCase> {};
+
+TEST_P(FontTakeTest, TakesWhatTheButtonTakes) {
+  const TakeCase& c = GetParam();
+  TFontDialog dialog("FontDialog1");
+  dialog.SetFont(FormFont());
+  int applied = 0;
+  dialog.OnApply = [&](TObject*) { ++applied; };
+  FontChoice choice;
+  choice.face = c.face;
+  choice.height = -16;
+  choice.style = {TFontStyle::fsBold, TFontStyle::fsUnderline};
+  choice.color = clRed;
+  choice.charset = GREEK_CHARSET;
+  choice.colorPicked = c.colorPicked;
+  choice.charsetPicked = c.charsetPicked;
+
+  if (c.ok) {
+    dialog.Accept(choice, c.faceAtOpening);
+  } else {
+    dialog.Apply(choice);
+  }
+
+  const TFont& font = dialog.Font();
+  EXPECT_EQ(font.Name(), c.face);
+  EXPECT_EQ(font.Height(), -16);
+  EXPECT_EQ(font.Style(), choice.style);
+  EXPECT_EQ(font.Color(), c.takesColor ? clRed : clGray);
+  EXPECT_EQ(font.Charset(), c.takesCharset ? GREEK_CHARSET : RUSSIAN_CHARSET);
+  EXPECT_EQ(applied, c.ok ? 0 : 1) << "only Apply runs the Apply event";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, FontTakeTest,
+    ::testing::Values(
+        // name, ok, colorPicked, charsetPicked, face, faceAtOpening, takesColor, takesCharset
+        TakeCase{"ApplyNothingPicked", false, false, false, "Arial", "Arial", true, false},
+        TakeCase{"ApplyScriptPicked", false, false, true, "Arial", "Arial", true, true},
+        TakeCase{"ApplyNewFaceNoScript", false, false, false, "Courier New", "Arial", true, false},
+        TakeCase{"OkNothingPicked", true, false, false, "Arial", "Arial", false, false},
+        TakeCase{"OkColorPicked", true, true, false, "Arial", "Arial", true, false},
+        TakeCase{"OkScriptPicked", true, false, true, "Arial", "Arial", false, true},
+        TakeCase{"OkNewFace", true, false, false, "Courier New", "Arial", false, true},
+        TakeCase{"OkFaceInOtherCase", true, false, false, "arial", "Arial", false, false}),
+    [](const ::testing::TestParamInfo<TakeCase>& info) { return std::string(info.param.name); });
+
+// ---- The font window ----
+
+struct OpeningCase {
+  const char* name;
+  TFont font;
+  QString face;
+  QString size;
+  QString style;
+  int colorRow;    // -1: none of the list
+  QString script;  // empty: none of the list
+  bool underline;
+  bool strikeOut;
+  int choiceHeight;
+};
+
+TFont MakeFont(const char* face, int height, TColor color, TFontStyles style,
+               TFontCharset charset) {
+  TFont font;
+  font.SetName(face);
+  font.SetHeight(height);
+  font.SetColor(color);
+  font.SetStyle(style);
+  font.SetCharset(charset);
+  return font;
+}
+
+class FontWindowOpeningTest : public Fixture, public ::testing::WithParamInterface<OpeningCase> {};
+
+TEST_P(FontWindowOpeningTest, StartsFromTheDialogsOwnFont) {
+  const OpeningCase& c = GetParam();
+  TFontDialog dialog("FontDialog1");
+  dialog.SetFont(c.font);
+  FontDialogWindow window(dialog);
+
+  EXPECT_EQ(window.objectName(), "FontDialog1");
+  EXPECT_EQ(window.findChild<QLineEdit*>("FaceEdit")->text(), c.face);
+  EXPECT_EQ(window.findChild<QLineEdit*>("SizeEdit")->text(), c.size);
+  EXPECT_EQ(window.findChild<QLineEdit*>("StyleEdit")->text(), c.style);
+  EXPECT_EQ(window.findChild<QComboBox*>("ColorList")->currentIndex(), c.colorRow);
+  EXPECT_EQ(window.findChild<QComboBox*>("ScriptList")->currentText(), c.script);
+  EXPECT_EQ(window.findChild<QCheckBox*>("UnderlineBox")->isChecked(), c.underline);
+  EXPECT_EQ(window.findChild<QCheckBox*>("StrikeOutBox")->isChecked(), c.strikeOut);
+
+  // Untouched, the window hands back the font as it opened, with the height
+  // that its size in points makes.
+  const FontChoice choice = window.Choice();
+  EXPECT_EQ(choice.face, c.font.Name());
+  EXPECT_EQ(choice.height, c.choiceHeight);
+  EXPECT_EQ(choice.style, c.font.Style());
+  EXPECT_EQ(choice.color, c.font.Color());
+  EXPECT_EQ(choice.charset, c.font.Charset());
+  EXPECT_FALSE(choice.colorPicked);
+  EXPECT_FALSE(choice.charsetPicked);
+  EXPECT_EQ(window.FaceAtOpening(), c.font.Name());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, FontWindowOpeningTest,
+    ::testing::Values(
+        OpeningCase{"FormFont", FormFont(), "Arial", "22", "Regular", 7, "Cyrillic", false, false,
+                    -29},
+        OpeningCase{"BoldItalicEffects",
+                    MakeFont("Courier New", -27, clBlue,
+                             {TFontStyle::fsBold, TFontStyle::fsItalic, TFontStyle::fsUnderline,
+                              TFontStyle::fsStrikeOut},
+                             GREEK_CHARSET),
+                    "Courier New", "20", "Bold Italic", 12, "Greek", true, true, -27},
+        // −26 pixels read as 20 points, which are −27 pixels again.
+        OpeningCase{
+            "HeightBetweenSizes",
+            MakeFont("Liberation Serif", -26, clBlack, {TFontStyle::fsItalic}, ANSI_CHARSET),
+            "Liberation Serif", "20", "Italic", 0, "Western", false, false, -27},
+        // A colour or character set the lists lack selects nothing and stays.
+        OpeningCase{"ValuesTheListsLack", MakeFont("Arial", -15, 0x123456, {}, DEFAULT_CHARSET),
+                    "Arial", "11", "Regular", -1, "", false, false, -15}),
+    [](const ::testing::TestParamInfo<OpeningCase>& info) { return std::string(info.param.name); });
+
+class FontWindowTest : public Fixture {
+ protected:
+  FontWindowTest() {
+    dialog.SetFont(FormFont());
+    dialog.OnApply = [this](TObject*) {
+      ++applied;
+      sample = dialog.Font();
+    };
+  }
+
+  TFontDialog dialog{"FontDialog1"};
+  TFont sample = FormFont();
+  int applied = 0;
+};
+
+TEST_F(FontWindowTest, OkWithoutApplyLeavesTheSampleAndTheNextShowingStartsFromTheOkdFont) {
+  {
+    FontDialogWindow window(dialog);
+    window.SelectFace("Courier New");
+    window.SelectStyle(true, false);
+    window.SelectSize(12);
+    window.PressOk();
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+  }
+  EXPECT_EQ(applied, 0);
+  EXPECT_EQ(sample, FormFont());
+  EXPECT_EQ(dialog.Font().Name(), "Courier New");
+  EXPECT_EQ(dialog.Font().Height(), -16);
+  EXPECT_TRUE(dialog.Font().Style().Contains(TFontStyle::fsBold));
+  EXPECT_EQ(dialog.Font().Color(), clGray) << "no colour was picked";
+  EXPECT_EQ(dialog.Font().Charset(), RUSSIAN_CHARSET) << "OK takes the list's script on a new face";
+
+  FontDialogWindow again(dialog);
+  EXPECT_EQ(again.findChild<QLineEdit*>("FaceEdit")->text(), "Courier New");
+  EXPECT_EQ(again.findChild<QLineEdit*>("SizeEdit")->text(), "12");
+  EXPECT_EQ(again.findChild<QLineEdit*>("StyleEdit")->text(), "Bold");
+  EXPECT_EQ(again.FaceAtOpening(), "Courier New");
+}
+
+TEST_F(FontWindowTest, ApplyRunsTheEventWithTheChoiceAndCancelKeepsIt) {
+  FontDialogWindow window(dialog);
+  window.SelectFace("Liberation Mono");
+  window.SetUnderline(true);
+  ASSERT_TRUE(window.PickColor(clRed));
+  window.PressApply();
+  EXPECT_EQ(applied, 1);
+  EXPECT_EQ(sample.Name(), "Liberation Mono");
+  EXPECT_EQ(sample.Color(), clRed);
+  EXPECT_TRUE(sample.Style().Contains(TFontStyle::fsUnderline));
+  EXPECT_EQ(sample.Charset(), RUSSIAN_CHARSET);
+
+  window.SelectFace("Liberation Sans");
+  window.PressCancel();
+  EXPECT_EQ(window.result(), QDialog::Rejected);
+  EXPECT_EQ(applied, 1);
+  EXPECT_EQ(dialog.Font().Name(), "Liberation Mono");
+}
+
+TEST_F(FontWindowTest, OnlyTheUsersOwnChoiceInAListCountsAsPicked) {
+  FontDialogWindow window(dialog);
+  window.SelectFace("Courier New");
+  window.SelectSize(30);
+  window.SetStrikeOut(true);
+  EXPECT_FALSE(window.Choice().colorPicked);
+  EXPECT_FALSE(window.Choice().charsetPicked);
+
+  // A key press in a closed list is the user's choice, as a click is.
+  auto* colors = window.findChild<QComboBox*>("ColorList");
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  QCoreApplication::sendEvent(colors, &down);
+  EXPECT_EQ(colors->currentText(), "Silver");
+  EXPECT_TRUE(window.Choice().colorPicked);
+  EXPECT_EQ(window.Choice().color, clSilver);
+  EXPECT_FALSE(window.Choice().charsetPicked);
+
+  ASSERT_TRUE(window.PickScript(GREEK_CHARSET));
+  EXPECT_TRUE(window.Choice().charsetPicked);
+  EXPECT_EQ(window.Choice().charset, GREEK_CHARSET);
+  EXPECT_FALSE(window.PickScript(MAC_CHARSET)) << "the list has no such script";
+  EXPECT_FALSE(window.PickColor(clMoneyGreen)) << "the list has only the 16 standard colours";
+}
+
+TEST_F(FontWindowTest, ApplyKeepsAColourTheListLacksUntilOneIsPicked) {
+  TFont font = FormFont();
+  font.SetColor(clWindowText);
+  dialog.SetFont(font);
+  FontDialogWindow window(dialog);
+  window.PressApply();
+  EXPECT_EQ(sample.Color(), clWindowText);
+  window.PickColor(clNavy);
+  window.PressApply();
+  EXPECT_EQ(sample.Color(), clNavy);
+}
+
+TEST_F(FontWindowTest, ASizeThatIsNoWholeNumberOfPointsKeepsTheOpeningSize) {
+  FontDialogWindow window(dialog);
+  auto* size = window.findChild<QLineEdit*>("SizeEdit");
+  size->setText("");
+  EXPECT_EQ(window.Choice().height, -29);
+  window.SelectSize(72);
+  EXPECT_EQ(window.Choice().height, -96);
+  EXPECT_EQ(window.findChild<QListWidget*>("SizeList")->currentItem()->text(), "72");
+  window.findChild<QListWidget*>("SizeList")->setCurrentRow(0);
+  EXPECT_EQ(size->text(), "8");
+  EXPECT_EQ(window.Choice().height, -11);
+}
+
+TEST_F(FontWindowTest, TypingAFaceFindsItInTheListAndAClickInTheListSetsIt) {
+  FontDialogWindow window(dialog);
+  auto* faces = window.findChild<QListWidget*>("FaceList");
+  ASSERT_GT(faces->count(), 0) << "the screen's families are listed";
+  window.SelectFace("liberation m");
+  ASSERT_NE(faces->currentItem(), nullptr);
+  EXPECT_TRUE(faces->currentItem()->text().startsWith("Liberation M"));
+  EXPECT_EQ(window.Choice().face, "liberation m") << "the face is what was typed";
+  faces->setCurrentRow(0);
+  EXPECT_EQ(window.findChild<QLineEdit*>("FaceEdit")->text(), faces->item(0)->text());
+  EXPECT_EQ(window.Choice().face, faces->item(0)->text().toStdString());
+  window.SelectFace("");
+  EXPECT_EQ(window.Choice().face, "Arial") << "an empty box keeps the font's face";
+}
+
+TEST_F(FontWindowTest, AFailingApplyHandlerIsReportedAndTheWindowStaysOpen) {
+  dialog.OnApply = [](TObject*) { throw Error("Apply failed"); };
+  FontDialogWindow window(dialog);
+  window.show();
+  window.PressApply();
+  EXPECT_EQ(ReportTexts(), std::vector<std::string>{"Apply failed."});
+  EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(FontWindowTest, TheColourListHoldsTheSixteenStandardColours) {
+  FontDialogWindow window(dialog);
+  auto* colors = window.findChild<QComboBox*>("ColorList");
+  const std::vector<std::pair<QString, TColor>> expected = {
+      {"Black", 0},         {"Maroon", 128},       {"Green", 32768},   {"Olive", 32896},
+      {"Navy", 8388608},    {"Purple", 8388736},   {"Teal", 8421376},  {"Gray", 8421504},
+      {"Silver", 12632256}, {"Red", 255},          {"Lime", 65280},    {"Yellow", 65535},
+      {"Blue", 16711680},   {"Fuchsia", 16711935}, {"Aqua", 16776960}, {"White", 16777215}};
+  ASSERT_EQ(colors->count(), int(expected.size()));
+  for (int i = 0; i < colors->count(); ++i) {
+    EXPECT_EQ(colors->itemText(i), expected[std::size_t(i)].first);
+    EXPECT_FALSE(colors->itemIcon(i).isNull()) << "each colour has a swatch";
+    EXPECT_EQ(FontDialogColors()[std::size_t(i)].value, expected[std::size_t(i)].second);
+  }
+}
+
+TEST_F(FontWindowTest, Screenshot) {
+  FontDialogWindow window(dialog);
+  window.show();
+  ProcessEvents();
+  SaveScreenshot(window, "font-dialog.png");
+}
+
+// ---- The open window ----
+
+TEST(QtNameFiltersTest, TurnsNameMaskPairsIntoQtFilters) {
+  struct Case {
+    const char* filter;
+    QStringList expected;
+  };
+  const Case cases[] = {
+      {"*.txt|*.txt", {"*.txt (*.txt)"}},
+      {"Texts|*.txt;*.log|All|*.*", {"Texts (*.txt *.log)", "All (*.*)"}},
+      {"", {}},
+      {"Only a name", {}},
+      {"Empty mask||Texts|*.txt", {"Texts (*.txt)"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(QtNameFilters(c.filter), c.expected) << c.filter;
+}
+
+TEST(QtDefaultSuffixTest, DropsTheWildcardAndTheDot) {
+  EXPECT_EQ(QtDefaultSuffix("*.txt"), "txt");
+  EXPECT_EQ(QtDefaultSuffix(".txt"), "txt");
+  EXPECT_EQ(QtDefaultSuffix("txt"), "txt");
+  EXPECT_EQ(QtDefaultSuffix(""), "");
+}
+
+class OpenWindowTest : public Fixture {
+ protected:
+  OpenWindowTest() {
+    readingFolder = folder.Path() + "To_read";
+    dialog.SetFilter("*.txt|*.txt");
+    dialog.SetDefaultExt("*.txt");
+    dialog.SetInitialDir(readingFolder);
+    dialog.OnCanClose = [this](TObject*, bool& canClose) {
+      asked.push_back(dialog.FileName());
+      if (fail) throw Error(fail);
+      canClose = allowClose;
+    };
+  }
+
+  // Types into the window's file name box, as the user does.
+  static void Type(OpenFileDialog& window, const QString& text) {
+    auto* edit = window.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    ProcessEvents();
+    edit->setFocus();
+    ASSERT_TRUE(edit->hasFocus());
+    edit->setText(text);
+  }
+
+  TOpenDialog dialog{"OpenDialog1"};
+  std::string readingFolder;
+  std::vector<std::string> asked;  // the file name at each close query
+  const char* fail = nullptr;
+  bool allowClose = true;
+};
+
+TEST_F(OpenWindowTest, OpensInTheInitialFolderWithTheFilterAndTheDefaultExtension) {
+  OpenFileDialog window(dialog);
+  EXPECT_EQ(window.objectName(), "OpenDialog1");
+  EXPECT_TRUE(window.testOption(QFileDialog::DontUseNativeDialog));
+  EXPECT_EQ(window.acceptMode(), QFileDialog::AcceptOpen);
+  EXPECT_EQ(window.fileMode(), QFileDialog::AnyFile);
+  EXPECT_EQ(window.nameFilters(), QStringList{"*.txt (*.txt)"});
+  auto* types = window.findChild<QComboBox*>("fileTypeCombo");
+  ASSERT_NE(types, nullptr);
+  EXPECT_EQ(types->currentText(), "*.txt") << "the filter shows its name alone";
+  EXPECT_EQ(window.defaultSuffix(), "txt");
+  EXPECT_EQ(window.directory().absolutePath().toStdString(), readingFolder);
+}
+
+TEST_F(OpenWindowTest, OpensOnTheLastConfirmedFile) {
+  const std::string other = folder.MakeFolder("elsewhere");
+  dialog.SetFileName(other + "/last.txt");
+  OpenFileDialog window(dialog);
+  EXPECT_EQ(window.directory().absolutePath().toStdString(), other) << "its folder wins";
+  EXPECT_EQ(window.findChild<QLineEdit*>("fileNameEdit")->text(), "last.txt");
+}
+
+TEST_F(OpenWindowTest, ConfirmingRunsTheCloseQueryWithTheFullPathBeforeClosing) {
+  struct Case {
+    QString typed;
+    std::string expected;  // under the reading folder
+  };
+  folder.Write("To_read/a.txt", "x");
+  // Each window opens on the file the one before confirmed; typing replaces it.
+  const Case cases[] = {
+      {"a.txt", "/a.txt"},              // an existing file
+      {"missing.txt", "/missing.txt"},  // a typed name need not exist
+      {"notes", "/notes.txt"},          // the default extension is added
+      {"sub/../b.txt", "/b.txt"},       // the path is made plain
+  };
+  for (const Case& c : cases) {
+    asked.clear();
+    OpenFileDialog window(dialog);
+    window.show();
+    bool visibleAtQuery = false;
+    dialog.OnCanClose = [&](TObject*, bool&) {
+      asked.push_back(dialog.FileName());
+      visibleAtQuery = window.isVisible();
+    };
+    Type(window, c.typed);
+    window.accept();
+    EXPECT_EQ(asked, std::vector<std::string>{readingFolder + c.expected}) << c.typed.toStdString();
+    EXPECT_TRUE(visibleAtQuery) << "the query runs before the window closes";
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_FALSE(window.isVisible());
+  }
+}
+
+TEST_F(OpenWindowTest, AFailingCloseQueryIsReportedAndTheWindowStillCloses) {
+  fail = "Cannot open file \"x\". No such file or directory";
+  OpenFileDialog window(dialog);
+  window.show();
+  Type(window, "missing.txt");
+  window.accept();
+  EXPECT_EQ(ReportTexts(),
+            std::vector<std::string>{"Cannot open file \"x\". No such file or directory."});
+  EXPECT_EQ(dialog.FileName(), readingFolder + "/missing.txt");
+  EXPECT_EQ(window.result(), QDialog::Accepted);
+  EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(OpenWindowTest, ACloseQueryThatRefusesKeepsTheWindowOpen) {
+  allowClose = false;
+  OpenFileDialog window(dialog);
+  window.show();
+  Type(window, "a.txt");
+  window.accept();
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(OpenWindowTest, ConfirmingAFolderEntersItWithoutAQuery) {
+  const std::string sub = folder.MakeFolder("To_read/sub");
+  OpenFileDialog window(dialog);
+  window.show();
+  Type(window, "sub");
+  window.accept();
+  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(window.directory().absolutePath().toStdString(), sub);
+}
+
+TEST_F(OpenWindowTest, Screenshot) {
+  folder.Write("To_read/Chapter one.txt", "x");
+  folder.Write("To_read/Chapter two.txt", "x");
+  folder.Write("To_read/picture.jpg", "x");
+  OpenFileDialog window(dialog);
+  window.show();
+  ProcessEvents();
+  SaveScreenshot(window, "open-dialog.png");
+}
+
+}  // namespace
+}  // namespace velmora::kit

@@ -188,7 +188,9 @@ void TForm1::BitBtn4Click(TObject*) {
   Form2->Panel1->SetFont(Label2->Font());
   const int top = Form2->Panel1->Height() * 2 / 5;
   Form2->Label1->SetBounds(0, top, Form2->Panel1->Width(), Form2->Panel1->Height() - top);
-  if (CheckBox1->Checked()) Form2->Timer2->SetEnabled(true);
+  // The check box decides at every run start whether pictures flash.
+  Form2->Timer2->SetEnabled(CheckBox1->Checked());
+  if (CheckBox1->Checked()) Form2->PreparePictures();
   Form2->Timer1->SetInterval(static_cast<std::uint32_t>(SpinEdit1->Value()) * 10u);
   if (RadioGroup1->ItemIndex() != 0) return;
   const int count = FileListBox1->Items().Count();

@@ -75,13 +75,48 @@ void TForm2::Timer1Timer(TObject*) {
   if (Timer1->Tag() >= lines.Count()) Timer1->SetTag(0);
 }
 
-void TForm2::Timer2Timer(TObject*) {}
+std::string TForm2::PicturePath(int number) {
+  return JoinPath(JoinPath(Application->ProgramFolder(), "mandals"), std::to_string(number) + ".jpg");
+}
 
-void TForm2::Timer3Timer(TObject*) {}
+void TForm2::Timer2Timer(TObject*) {
+  const int r = Application->Random().Draw(15);
+  if (r < 4) ShowPicture(1);
+  if (r > 3 && r < 7) ShowPicture(2);
+}
+
+void TForm2::ShowPicture(int number) {
+  Label1->SetVisible(false);
+  try {
+    Image1->LoadPicture(PicturePath(number));
+  } catch (...) {
+    // Without its picture the flash is off: the text comes back at once.
+    Label1->SetVisible(true);
+    throw;
+  }
+  Image1->SetVisible(true);
+  Timer3->SetEnabled(true);
+}
+
+void TForm2::Timer3Timer(TObject*) {
+  if (Timer3->Tag() == 1) {
+    Image1->SetVisible(false);
+    Timer3->SetEnabled(false);
+    Label1->SetVisible(true);
+  } else {
+    Timer3->SetTag(Timer3->Tag() + 1);
+  }
+}
+
+void TForm2::PreparePictures() {
+  for (int number : {1, 2}) Image1->PreparePicture(PicturePath(number));
+}
 
 void TForm2::FormClose(TObject*, TCloseAction&) {
   Timer1->SetEnabled(false);
   Timer1->SetTag(0);
+  // Pictures belong to a running presentation: none flash behind a closed window.
+  Timer2->SetEnabled(false);
 }
 
 }  // namespace velmora

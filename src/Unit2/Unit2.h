@@ -26,6 +26,12 @@ class TForm2 : public kit::TForm {
   void Timer2Timer(kit::TObject* Sender);
   void Timer3Timer(kit::TObject* Sender);
   void FormClose(kit::TObject* Sender, kit::TCloseAction& Action);
+
+  // Shows picture 1 or 2 in the text's place until the hide timer takes it away.
+  void ShowPicture(int number);
+  // Reads both pictures for the image's present size, ahead of their flashes.
+  void PreparePictures();
+  static std::string PicturePath(int number);
 };
 
 extern TForm2* Form2;

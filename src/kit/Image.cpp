@@ -2,12 +2,59 @@
 
 #include <QPainter>
 
+#include "kit/Application.h"
+#include "kit/Jpeg.h"
+
 namespace velmora::kit {
 
 TImage::TImage(QWidget* parent, std::string name) : QWidget(parent), TControl(*this, std::move(name)) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void TImage::paintEvent(QPaintEvent*) {}
+const PreparedPicture* TImage::Prepared(const std::string& path) const {
+  for (const auto& picture : prepared_) {
+    if (picture.Path() == path && picture.Area() == size()) return &picture;
+  }
+  return nullptr;
+}
+
+void TImage::LoadPicture(const std::string& path) {
+  const PreparedPicture* ready = Prepared(path);
+  if (ready && ready->StillCurrent()) {
+    picture_ = *ready;
+  } else {
+    // Changed, gone or never prepared: read it now, with the load's errors.
+    PreparedPicture fresh = PreparedPicture::Prepare(path, size());
+    std::erase_if(prepared_, [&](const PreparedPicture& p) { return p.Path() == path; });
+    prepared_.push_back(fresh);
+    picture_ = std::move(fresh);
+  }
+  failurePending_ = picture_->DecodeFailure() != 0;
+  update();
+}
+
+void TImage::PreparePicture(const std::string& path) {
+  if (const PreparedPicture* ready = Prepared(path); ready && ready->StillCurrent()) return;
+  std::erase_if(prepared_, [&](const PreparedPicture& p) { return p.Path() == path; });
+  if (auto picture = PreparedPicture::TryPrepare(path, size())) prepared_.push_back(std::move(*picture));
+}
+
+QRect TImage::PicturePlacement() const { return picture_ ? picture_->Placement() : QRect(); }
+
+void TImage::paintEvent(QPaintEvent*) {
+  if (!picture_) return;
+  QPainter painter(this);
+  // The area round the picture is left unpainted: the panel shows through.
+  // A picture decoded for another size is fitted on the way.
+  const QRect target = picture_->Area() == size()
+                           ? picture_->Placement()
+                           : PlacePicture(picture_->Placement().width(), picture_->Placement().height(),
+                                          width(), height());
+  if (!picture_->Image().isNull()) painter.drawImage(target, picture_->Image());
+  if (failurePending_) {
+    failurePending_ = false;
+    Application->Dispatch([&] { picture_->RaiseDecodeFailure(); });
+  }
+}
 
 }  // namespace velmora::kit

@@ -1,10 +1,15 @@
 #pragma once
-// An image: a picture drawn centred and scaled to fit, keeping its proportions.
+// An image: holds the picture last loaded and draws it centred, scaled to fit
+// its area while keeping its proportions. Pictures can be prepared ahead of
+// the moment they are shown, so that showing one costs a stat() and a copy.
 
-#include <QImage>
 #include <QWidget>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "kit/Control.h"
+#include "kit/PreparedPicture.h"
 
 namespace velmora::kit {
 
@@ -22,14 +27,32 @@ class TImage : public QWidget, public TControl {
   bool IncrementalDisplay() const { return incremental_; }
   bool IsWindowed() const override { return false; }
 
+  // Loads a picture file in place of the picture held; a failed load raises
+  // and keeps the picture held. A picture prepared for the image's present
+  // size from a file that has not changed since is taken as it is.
+  void LoadPicture(const std::string& path);
+  // Reads and decodes a picture for the image's present size, ready for a
+  // later LoadPicture; a file that cannot be read is left for that load to
+  // report.
+  void PreparePicture(const std::string& path);
+  bool HasPicture() const { return picture_.has_value(); }
+  // Where the picture held is drawn, in the image's coordinates.
+  QRect PicturePlacement() const;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  const PreparedPicture* Prepared(const std::string& path) const;
+
   bool center_ = false;
   bool proportional_ = false;
   bool stretch_ = false;
   bool incremental_ = false;
+  std::optional<PreparedPicture> picture_;
+  // A decode failure of the picture loaded last, reported at its first drawing.
+  bool failurePending_ = false;
+  std::vector<PreparedPicture> prepared_;
 };
 
 }  // namespace velmora::kit

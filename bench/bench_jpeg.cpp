@@ -1,0 +1,220 @@
+// The cost of a picture flash on a 1920 × 1080 panel for a 6000 × 4000
+// baseline JPEG: a naive full-size decode, a file that changed since it was
+// prepared (load, scaled decode, fit, paint) and a prepared picture (one stat()
+// and a paint), each beside the naive decode measured in the same run.
+
+#include <unistd.h>
+
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+// jpeglib.h expects size_t and FILE to be declared before it.
+#include <jpeglib.h>
+
+#include "kit/Jpeg.h"
+#include "kit/PreparedPicture.h"
+#include "support/Table.h"
+
+namespace {
+
+using velmora::kit::JpegPicture;
+using velmora::kit::PreparedPicture;
+
+constexpr int kPictureWidth = 6000;
+constexpr int kPictureHeight = 4000;
+const QSize kPanel(1920, 1080);
+// The image fills the panel inside its 1-pixel bevel.
+const QSize kArea(kPanel.width() - 2, kPanel.height() - 2);
+
+std::uint32_t Hash(std::uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x7feb352du;
+  x ^= x >> 15;
+  x *= 0x846ca68bu;
+  x ^= x >> 16;
+  return x;
+}
+
+// Photograph-like content: broad colour fields, textures at several scales,
+// hard-edged discs and fine grain, so that the entropy decoder has as much to
+// do as in a real photograph (about 2 bits a pixel at quality 90).
+void PaintRow(int y, std::vector<unsigned char>& row, const std::vector<float>& wave) {
+  const auto at = [&wave](long i) { return wave[static_cast<std::size_t>(i & 4095)]; };
+  for (int x = 0; x < kPictureWidth; ++x) {
+    const float broad = at(x / 3) * 0.5f + at(y / 2 + 900) * 0.5f;
+    const float texture = at(x * 5 + y * 3) * at(x * 2 - y * 7 + 300);
+    const float fine = at(x * 37 + y * 23) * 0.5f;
+    const int cx = x % 500 - 250, cy = y % 500 - 250;
+    const bool disc = cx * cx + cy * cy < 150 * 150 && ((x / 500 + y / 500) % 3 == 0);
+    const float grain =
+        static_cast<float>(Hash(static_cast<std::uint32_t>(y * kPictureWidth + x)) & 31) - 16;
+    const float base = 128 + 60 * broad + 30 * texture + 14 * fine + grain * 0.6f + (disc ? 40 : 0);
+    const float value[3] = {base + 40 * at(x / 7 + 200), base + 30 * at(y / 5 + 1200),
+                            base - 50 * broad + 20 * at(x / 11 - y / 13)};
+    for (int c = 0; c < 3; ++c) {
+      row[static_cast<std::size_t>(x * 3 + c)] =
+          static_cast<unsigned char>(std::lround(std::fmin(255.f, std::fmax(0.f, value[c]))));
+    }
+  }
+}
+
+// Writes the 6000 × 4000 baseline JPEG, quality 90, with libjpeg's compressor.
+void WritePicture(const std::string& path) {
+  std::vector<float> wave(4096);
+  for (std::size_t i = 0; i < wave.size(); ++i) {
+    wave[i] = static_cast<float>(std::sin(static_cast<double>(i) * 2 * M_PI / 4096 * 7) *
+                                 std::cos(static_cast<double>(i) * 2 * M_PI / 4096 * 3));
+  }
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) {
+    std::perror(path.c_str());
+    std::exit(1);
+  }
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_CreateCompress(&info, JPEG_LIB_VERSION, sizeof info);
+  jpeg_stdio_dest(&info, out);
+  info.image_width = kPictureWidth;
+  info.image_height = kPictureHeight;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 90, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<unsigned char> row(kPictureWidth * 3);
+  while (info.next_scanline < info.image_height) {
+    PaintRow(static_cast<int>(info.next_scanline), row, wave);
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::fclose(out);
+}
+
+// The flash as the panel paints it: its colour, then the picture in its place.
+void Paint(QImage& panel, const PreparedPicture& prepared) {
+  QPainter painter(&panel);
+  painter.fillRect(panel.rect(), QColor(0x20, 0x30, 0x40));
+  painter.drawImage(prepared.Placement().topLeft() + QPoint(1, 1), prepared.Image());
+}
+
+// The best of the repetitions: what the flash costs when nothing else
+// competes for the processor.
+double Least(const std::vector<double>& values) {
+  return values.empty() ? NAN : *std::min_element(values.begin(), values.end());
+}
+
+// The least time of an iteration, in milliseconds: the processor time of the
+// whole process (Qt scales with helper threads) and the wall-clock time.
+struct Timing {
+  double cpu = NAN;
+  double wall = NAN;
+};
+
+// Keeps each benchmark's Timing by its name.
+class Recorder : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "least" &&
+          !run.error_occurred) {
+        timings_[run.run_name.function_name] = {run.GetAdjustedCPUTime(),
+                                                run.GetAdjustedRealTime()};
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  Timing Of(const std::string& name) const {
+    const auto found = timings_.find(name);
+    return found == timings_.end() ? Timing{} : found->second;
+  }
+
+ private:
+  std::map<std::string, Timing> timings_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+  char folder[] = "/tmp/bench_jpeg.XXXXXX";
+  if (!mkdtemp(folder)) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  const std::string path = std::string(folder) + "/6000x4000.jpg";
+  WritePicture(path);
+  std::printf("%s: %.1f MiB, decoded for %dx%d at %d/8\n", path.c_str(),
+              static_cast<double>(std::filesystem::file_size(path)) / (1024.0 * 1024.0),
+              kArea.width(), kArea.height(),
+              velmora::kit::ChooseScale(kPictureWidth, kPictureHeight, kArea));
+
+  QImage panel(kPanel, QImage::Format_RGB32);
+  const PreparedPicture prepared = PreparedPicture::Prepare(path, kArea);
+  const auto measured = [](benchmark::internal::Benchmark* benchmark, double seconds) {
+    benchmark->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime()
+        ->MinTime(seconds)
+        ->Repetitions(5)
+        ->ComputeStatistics("least", Least)
+        ->ReportAggregatesOnly(true);
+  };
+
+  const auto naiveDecode = [&](benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(JpegPicture::LoadFromFile(path).DecodeFull());
+  };
+  const auto scaledDecode = [&](benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(JpegPicture::LoadFromFile(path).Decode(kArea));
+  };
+  const auto changedFlash = [&](benchmark::State& state) {
+    for (auto _ : state) Paint(panel, PreparedPicture::Prepare(path, kArea));
+  };
+  const auto preparedFlash = [&](benchmark::State& state) {
+    for (auto _ : state) {
+      if (!prepared.StillCurrent()) state.SkipWithError("the picture changed");
+      Paint(panel, prepared);
+    }
+  };
+  measured(benchmark::RegisterBenchmark("naive", naiveDecode), 0.5);
+  measured(benchmark::RegisterBenchmark("scaled", scaledDecode), 0.5);
+  measured(benchmark::RegisterBenchmark("changed", changedFlash), 0.5);
+  measured(benchmark::RegisterBenchmark("prepared", preparedFlash), 0.1);
+
+  Recorder recorder;
+  benchmark::RunSpecifiedBenchmarks(&recorder);
+  benchmark::Shutdown();
+  std::filesystem::remove_all(folder);
+
+  // The ratios compare processor time, which other programs running at the
+  // same time disturb least; the wall-clock time stands beside it.
+  using velmora::bench::AddRow;
+  using velmora::bench::Millis;
+  const Timing naive = recorder.Of("naive");
+  const auto text = [](Timing t) { return Millis(t.cpu) + " (wall " + Millis(t.wall) + ")"; };
+  const auto row = [&](const char* figure, const char* name, const char* target) {
+    const Timing ours = recorder.Of(name);
+    AddRow(figure, text(ours), text(naive), ours.cpu / naive.cpu, target);
+  };
+  row("JPEG 6000x4000: naive full-size load + decode", "naive", "baseline");
+  row("JPEG 6000x4000: load + scaled decode for 1918x1078", "scaled", "");
+  row("Flash of a changed picture (load, scaled decode, fit, paint 1920x1080)", "changed",
+      "<= 0.35 x naive");
+  row("Flash of a prepared picture (stat, paint 1920x1080)", "prepared", "<= 5 ms");
+  return 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Who a file is on disk: enough to notice, with one stat(), that it was
+// rewritten, touched, replaced or removed since it was read.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace velmora::kit {
+
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  // Nanoseconds since the epoch. The change time is kept beside the
+  // modification time because a rewrite can restore the latter, never the former.
+  std::int64_t modified = 0;
+  std::int64_t changed = 0;
+
+  // The identity of the file at `path` now; nothing when it cannot be stat()ed.
+  static std::optional<FileIdentity> Of(const std::string& path);
+  // The identity of the file open as `fd`; nothing when fstat() fails.
+  static std::optional<FileIdentity> OfOpenFile(int fd);
+
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+}  // namespace velmora::kit

@@ -1,0 +1,51 @@
+#pragma once
+// A picture loaded, decoded and fitted to its drawing area ahead of its flash,
+// so that showing it costs one stat() and a plain copy of pixels.
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <optional>
+#include <string>
+
+#include "kit/FileIdentity.h"
+
+namespace velmora::kit {
+
+class PreparedPicture {
+ public:
+  // Loads the JPEG file and decodes it for `area` (the size the image fills).
+  // Raises what loading raises: "Cannot open file ..." or "JPEG error #n" for a
+  // bad header. A failure of the decode itself is kept, not raised, so that it
+  // can be reported when the picture is first drawn.
+  static PreparedPicture Prepare(const std::string& path, QSize area);
+  // The same, with nothing when the file cannot be loaded: the flash that
+  // wants the picture then loads it itself and reports the failure.
+  static std::optional<PreparedPicture> TryPrepare(const std::string& path, QSize area);
+
+  const std::string& Path() const { return path_; }
+  QSize Area() const { return area_; }
+  // Whether the file is still the one that was read: one stat(), no reading.
+  bool StillCurrent() const;
+
+  // Where the picture goes in the area, by the placement rule.
+  QRect Placement() const { return placement_; }
+  // The pixels at Placement().size() in Format_RGB32: what was decoded, with
+  // black where a failed decode did not reach; null when it reached nothing.
+  const QImage& Image() const { return image_; }
+  // libjpeg's message code of the decode failure, 0 when the decode was complete.
+  int DecodeFailure() const { return failure_; }
+  // Raises the decode failure as "JPEG error #n"; does nothing when there was
+  // none. The image calls it at the first drawing after each load.
+  void RaiseDecodeFailure() const;
+
+ private:
+  std::string path_;
+  FileIdentity source_;
+  QSize area_;
+  QRect placement_;
+  QImage image_;
+  int failure_ = 0;
+};
+
+}  // namespace velmora::kit

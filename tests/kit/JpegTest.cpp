@@ -23,119 +23,21 @@
 
 #include "kit/Jpeg.h"
 #include "kit/PreparedPicture.h"
+#include "support/JpegFixtures.h"
 
 namespace velmora::kit {
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-// The components of one pixel as the compressor takes them (1, 3 or 4 used).
-using Components = std::array<unsigned char, 4>;
-
-// How a fixture is compressed.
-struct Encoding {
-  J_COLOR_SPACE input = JCS_RGB;
-  // The colour space stored in the file; JCS_UNKNOWN keeps libjpeg's default.
-  J_COLOR_SPACE stored = JCS_UNKNOWN;
-  bool adobeMarker = true;
-  bool progressive = false;
-  // Full-resolution chroma, which keeps colours true up to a quadrant's edge.
-  bool fullChroma = false;
-};
-
-int ComponentsOf(J_COLOR_SPACE space) {
-  switch (space) {
-    case JCS_GRAYSCALE:
-      return 1;
-    case JCS_CMYK:
-      return 4;
-    default:
-      return 3;
-  }
-}
-
-// A JPEG file in memory, made with libjpeg's compressor. The fixtures are
-// valid pictures, so the library's default error manager never fires.
-Bytes Encode(int width, int height, const std::function<Components(int x, int y)>& paint,
-             const Encoding& encoding = {}) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_CreateCompress(&info, JPEG_LIB_VERSION, sizeof info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  const int components = ComponentsOf(encoding.input);
-  info.image_width = static_cast<JDIMENSION>(width);
-  info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = components;
-  info.in_color_space = encoding.input;
-  jpeg_set_defaults(&info);
-  if (encoding.stored != JCS_UNKNOWN) jpeg_set_colorspace(&info, encoding.stored);
-  info.write_Adobe_marker = encoding.adobeMarker ? TRUE : FALSE;
-  if (encoding.fullChroma) {
-    for (int c = 0; c < info.num_components; ++c) {
-      info.comp_info[c].h_samp_factor = 1;
-      info.comp_info[c].v_samp_factor = 1;
-    }
-  }
-  jpeg_set_quality(&info, 95, TRUE);
-  if (encoding.progressive) jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(static_cast<std::size_t>(width * components));
-  while (info.next_scanline < info.image_height) {
-    for (int x = 0; x < width; ++x) {
-      const Components pixel = paint(x, static_cast<int>(info.next_scanline));
-      std::copy_n(pixel.begin(), components, row.begin() + x * components);
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  Bytes bytes(buffer, buffer + size);
-  std::free(buffer);
-  return bytes;
-}
-
-Bytes Flat(int width, int height, Components colour = {200, 40, 40, 0}, Encoding encoding = {}) {
-  return Encode(
-      width, height, [colour](int, int) { return colour; }, encoding);
-}
-
-// The offset of the first marker segment with a code in [low, high], found by
-// walking the segments from the start of the file.
-std::size_t Segment(const Bytes& jpeg, unsigned char low, unsigned char high) {
-  std::size_t at = 2;
-  while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF) {
-    const unsigned char marker = jpeg[at + 1];
-    if (marker >= low && marker <= high) return at;
-    at += 2 + (jpeg[at + 2] << 8 | jpeg[at + 3]);
-  }
-  ADD_FAILURE() << "no marker " << int{low};
-  return 0;
-}
-
-// The frame header (SOF0 … SOF2) and the first scan header (SOS).
-std::size_t FrameHeader(const Bytes& jpeg) {
-  return Segment(jpeg, 0xC0, 0xC2);
-}
-std::size_t FirstScan(const Bytes& jpeg) {
-  return Segment(jpeg, 0xDA, 0xDA);
-}
-
-Bytes CutAt(const Bytes& jpeg, std::size_t size) {
-  return Bytes(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(size));
-}
-
-// The same file claiming another size: the header's word, not the data, sets it.
-Bytes WithClaimedSize(Bytes jpeg, unsigned width, unsigned height) {
-  const std::size_t sof = FrameHeader(jpeg);
-  jpeg[sof + 5] = static_cast<unsigned char>(height >> 8);
-  jpeg[sof + 6] = static_cast<unsigned char>(height);
-  jpeg[sof + 7] = static_cast<unsigned char>(width >> 8);
-  jpeg[sof + 8] = static_cast<unsigned char>(width);
-  return jpeg;
-}
+using testing::Bytes;
+using testing::Components;
+using testing::Encode;
+using testing::Encoding;
+using testing::CutAt;
+using testing::Flat;
+using testing::FirstScan;
+using testing::FrameHeader;
+using testing::Segment;
+using testing::WithClaimedSize;
 
 // The same file with a second frame header before its end: damage that the
 // decoder meets only after the last row.
@@ -173,7 +75,7 @@ std::string Describe(QRgb colour) {
 }
 
 // A folder of fixture files, removed after each test.
-class JpegFiles : public testing::Test {
+class JpegFiles : public ::testing::Test {
  public:
   std::string PathOf(const std::string& name) const {
     return dir_.filePath(name.c_str()).toStdString();
@@ -294,7 +196,7 @@ const ScaleCase kScaleCases[] = {
 
 TEST_F(JpegFiles, DecodesAtTheSmallestScaleCoveringTheDrawnRectangle) {
   for (const ScaleCase& c : kScaleCases) {
-    SCOPED_TRACE(testing::Message() << c.pw << "x" << c.ph << " on " << c.cw << "x" << c.ch);
+    SCOPED_TRACE(::testing::Message() << c.pw << "x" << c.ph << " on " << c.cw << "x" << c.ch);
     const QSize area(c.cw, c.ch);
     EXPECT_EQ(ChooseScale(c.pw, c.ph, area), c.eighths);
 
@@ -357,11 +259,11 @@ TEST_F(JpegFiles, LoadingRaisesForUnreadableFilesAndBadHeaders) {
   for (const LoadFailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = c.make(*this);
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(ErrorOf([&] { JpegPicture::LoadFromFile(path); }), c.message(path));
     EXPECT_EQ(ErrorOf([&] { PreparedPicture::Prepare(path, QSize(100, 100)); }), c.message(path));
     EXPECT_FALSE(PreparedPicture::TryPrepare(path, QSize(100, 100)).has_value());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   }
 }
 
@@ -389,9 +291,9 @@ TEST_F(JpegFiles, TruncatedFileDecodesWithoutErrorOrOutput) {
     // Halfway through the scans the top rows are there.
     const JpegPicture half =
         JpegPicture::LoadFromFile(Write("cut.jpg", CutAt(whole, (firstData + whole.size()) / 2)));
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     const QImage image = half.DecodeFull();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     ASSERT_EQ(image.size(), QSize(64, 64));
     EXPECT_TRUE(Near(image.pixel(8, 8), 0xffff0000, 40)) << Describe(image.pixel(8, 8));
 

@@ -1,0 +1,168 @@
+// The reading-folder listing: which names it holds, in which order, and changing folder.
+
+#include "store/FolderListing.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "store/Error.h"
+
+namespace velmora::store {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string CurrentDirectory() {
+  char cwd[PATH_MAX];
+  return ::getcwd(cwd, sizeof cwd) != nullptr ? cwd : "(none)";
+}
+
+// Each test works in a fresh folder and gets the process's current directory back at its
+// end, as the listing changes it.
+class FolderListingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(saved_, 0);
+    std::string pattern = ::testing::TempDir() + "/velmora-listing-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = fs::canonical(pattern).string();
+  }
+
+  void TearDown() override {
+    if (saved_ >= 0) {
+      EXPECT_EQ(::fchdir(saved_), 0);
+      ::close(saved_);
+    }
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  void Touch(const std::string& name) const { std::ofstream(root_ + "/" + name) << "text"; }
+  void Folder(const std::string& name) const { fs::create_directories(root_ + "/" + name); }
+
+  // A listing created while `folder` is the current directory.
+  FolderListing ListingIn(const std::string& folder) const {
+    EXPECT_EQ(::chdir(folder.c_str()), 0);
+    return FolderListing();
+  }
+
+  static std::string ErrorOf(const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const velmora::Error& error) {
+      return error.what();
+    }
+    return "(no error)";
+  }
+
+  int saved_ = -1;
+  std::string root_;
+};
+
+TEST_F(FolderListingTest, StartsOnTheCurrentDirectory) {
+  Touch("one.txt");
+  const FolderListing listing = ListingIn(root_);
+  EXPECT_EQ(listing.Directory(), root_ + "/");
+  EXPECT_EQ(listing.Mask(), "*.*");
+  EXPECT_EQ(listing.Items(), std::vector<std::string>{"one.txt"});
+}
+
+TEST_F(FolderListingTest, HoldsOrdinaryFilesSortedRegardlessOfCase) {
+  const std::string cp1251 = "\xcf\xf0\xe8\xe2\xe5\xf2.txt";
+  const std::string utf8 = "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82.txt";
+  for (const char* name :
+       {"b.txt", "B.txt", "a b.txt", "A.TXT", "README", "zeta", ".hidden", "..dots"}) {
+    Touch(name);
+  }
+  Touch(cp1251);
+  Touch(utf8);
+  Folder("sub");
+  Touch("sub/inside.txt");
+  Folder("folder.txt");
+  fs::create_symlink(root_ + "/b.txt", root_ + "/link.txt");
+  fs::create_directory_symlink(root_ + "/sub", root_ + "/folder-link");
+  fs::create_symlink(root_ + "/nowhere", root_ + "/broken.txt");
+
+  const FolderListing listing = ListingIn(root_);
+
+  const std::vector<std::string> expected = {"a b.txt", "A.TXT", "B.txt",  "b.txt", "link.txt",
+                                             "README",  "zeta",  cp1251,   utf8};
+  EXPECT_EQ(listing.Items(), expected);
+  ASSERT_EQ(listing.Count(), static_cast<int>(expected.size()));
+  EXPECT_EQ(listing.Item(0), "a b.txt");
+  EXPECT_EQ(listing.Item(listing.Count() - 1), utf8);
+}
+
+TEST_F(FolderListingTest, IndexOutsideTheListRaises) {
+  Touch("a.txt");
+  Touch("b.txt");
+  const FolderListing listing = ListingIn(root_);
+  for (int index : {-1, 2, 3, INT_MIN, INT_MAX}) {
+    EXPECT_EQ(ErrorOf([&] { listing.Item(index); }),
+              "List index out of bounds (" + std::to_string(index) + ")");
+  }
+}
+
+TEST_F(FolderListingTest, EmptyFolder) {
+  Folder("empty");
+  FolderListing listing = ListingIn(root_);
+  listing.SetDirectory(root_ + "/empty/");
+  EXPECT_EQ(listing.Count(), 0);
+  EXPECT_EQ(ErrorOf([&] { listing.Item(0); }), "List index out of bounds (0)");
+}
+
+TEST_F(FolderListingTest, SettingTheFolderMakesItCurrent) {
+  Folder("To_read");
+  Folder("To_read/deeper");
+  Touch("outside.txt");
+  Touch("To_read/text.txt");
+  for (const std::string& path : {root_ + "/To_read/", root_ + "/To_read", std::string("To_read"),
+                                  std::string("./To_read//deeper/../")}) {
+    FolderListing listing = ListingIn(root_);
+    listing.SetDirectory(path);
+    EXPECT_EQ(listing.Directory(), root_ + "/To_read/") << path;
+    EXPECT_EQ(CurrentDirectory(), root_ + "/To_read") << path;
+    EXPECT_EQ(listing.Items(), std::vector<std::string>{"text.txt"}) << path;
+  }
+}
+
+TEST_F(FolderListingTest, RelativeFolderIsTakenFromTheListingsFolder) {
+  Folder("To_read");
+  Touch("To_read/text.txt");
+  FolderListing listing = ListingIn(root_);
+  ASSERT_EQ(::chdir("/"), 0);
+  listing.SetDirectory("To_read");
+  EXPECT_EQ(listing.Directory(), root_ + "/To_read/");
+  EXPECT_EQ(listing.Items(), std::vector<std::string>{"text.txt"});
+}
+
+// A folder that cannot be changed to leaves the listing on its folder, which it has just
+// read again: a file added since the listing was created shows that first reading.
+TEST_F(FolderListingTest, FailedChangeKeepsTheFolderItReadFirst) {
+  Touch("old.txt");
+  Touch("plain.txt");
+  for (const std::string& path : {std::string("missing"), root_ + "/missing/deeper/",
+                                  root_ + "/plain.txt", std::string("plain.txt/")}) {
+    FolderListing listing = ListingIn(root_);
+    Touch("new.txt");
+    EXPECT_EQ(ErrorOf([&] { listing.SetDirectory(path); }), "File not found") << path;
+    EXPECT_EQ(listing.Directory(), root_ + "/") << path;
+    EXPECT_EQ(CurrentDirectory(), root_) << path;
+    EXPECT_EQ(listing.Items(), (std::vector<std::string>{"new.txt", "old.txt", "plain.txt"}))
+        << path;
+    fs::remove(root_ + "/new.txt");
+  }
+}
+
+}  // namespace
+}  // namespace velmora::store

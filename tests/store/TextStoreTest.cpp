@@ -1,0 +1,583 @@
+// The text store: normalising breaks, counting and cutting lines, reloading, and failing.
+
+#include "store/TextStore.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "store/Error.h"
+
+// Counts every allocation made through operator new in this test program, so a test can
+// check that a piece of work allocates nothing. The other operators forward to these two.
+namespace {
+std::atomic<long> gAllocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace velmora::store {
+namespace {
+
+using namespace std::string_literals;
+
+// Normalisation written the obvious way, to check the streaming one against.
+std::string Normalised(const std::string& raw) {
+  std::string out;
+  for (std::size_t i = 0; i < raw.size() && raw[i] != '\0'; ++i) {
+    if (raw[i] == '\r') {
+      out += "\r\n";
+      if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+    } else if (raw[i] == '\n') {
+      out += "\r\n";
+    } else {
+      out += raw[i];
+    }
+  }
+  return out;
+}
+
+// A fresh folder for the files of one test, removed with them at its end.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = ::testing::TempDir() + "/velmora-text-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+    path_ = std::filesystem::canonical(pattern).string();
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+
+  const std::string& path() const { return path_; }
+
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    const std::string file = path_ + "/" + name;
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    return file;
+  }
+
+ private:
+  std::string path_;
+};
+
+// Restores the process's current directory when a test that changes it ends.
+class CurrentDirectoryGuard {
+ public:
+  CurrentDirectoryGuard() : fd_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  CurrentDirectoryGuard(const CurrentDirectoryGuard&) = delete;
+  CurrentDirectoryGuard& operator=(const CurrentDirectoryGuard&) = delete;
+  ~CurrentDirectoryGuard() {
+    if (fd_ >= 0 && ::fchdir(fd_) != 0) ADD_FAILURE() << "cannot restore the current directory";
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+ private:
+  int fd_;
+};
+
+std::string ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const velmora::Error& error) {
+    return error.what();
+  }
+  return "(no error)";
+}
+
+// Equality of two long texts, reported by where they first differ rather than in full.
+::testing::AssertionResult SameText(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  const auto [a, e] = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+  return ::testing::AssertionFailure() << "the store holds " << actual.size() << " bytes, "
+                                       << expected.size() << " expected; they differ from byte "
+                                       << (a - actual.begin());
+}
+
+std::vector<std::string> LinesOf(const TextStore& store) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < store.Count(); ++i) lines.emplace_back(store.Line(i));
+  return lines;
+}
+
+TEST(TextStoreTest, StartsEmpty) {
+  const TextStore store;
+  EXPECT_EQ(store.Text(), "");
+  EXPECT_EQ(store.Count(), 0);
+  EXPECT_EQ(store.Line(0), "");
+}
+
+// One raw text and what the store makes of it.
+struct TextCase {
+  std::string name;
+  std::string raw;
+  std::string text;
+  std::vector<std::string> lines;
+};
+
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
+
+class TextStoreCaseTest : public ::testing::TestWithParam<TextCase> {
+ protected:
+  static void ExpectStoreHolds(const TextStore& store, const TextCase& c) {
+    EXPECT_EQ(store.Text(), c.text);
+    EXPECT_EQ(store.Count(), static_cast<int>(c.lines.size()));
+    EXPECT_EQ(LinesOf(store), c.lines);
+    // Past either end there is an empty line, never an error.
+    EXPECT_EQ(store.Line(store.Count()), "");
+    EXPECT_EQ(store.Line(store.Count() + 1), "");
+    EXPECT_EQ(store.Line(INT_MAX), "");
+    EXPECT_EQ(store.Line(-1), "");
+    EXPECT_EQ(store.Line(INT_MIN), "");
+  }
+};
+
+TEST_P(TextStoreCaseTest, LoadFromFile) {
+  const TempFolder folder;
+  TextStore store;
+  store.LoadFromFile(folder.Write("text.txt", GetParam().raw));
+  ExpectStoreHolds(store, GetParam());
+}
+
+TEST_P(TextStoreCaseTest, SetText) {
+  TextStore store;
+  store.SetText(GetParam().raw);
+  ExpectStoreHolds(store, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TextStoreCaseTest,
+    ::testing::Values(
+        TextCase{"Empty", "", "", {}}, TextCase{"OneByte", "a", "a", {"a"}},
+        TextCase{"OneByteAndBreak", "a\r\n", "a\r\n", {"a"}},
+        TextCase{"OneByteAndTwoBreaks", "a\r\n\r\n", "a\r\n\r\n", {"a", ""}},
+        TextCase{"ThreeBreaksOnly", "\r\n\r\n\r\n", "\r\n\r\n\r\n", {"", "", ""}},
+        TextCase{"LoneLineFeedsOnly", "\n\n\n", "\r\n\r\n\r\n", {"", "", ""}},
+        TextCase{"LoneCarriageReturnsOnly", "\r\r", "\r\n\r\n", {"", ""}},
+        TextCase{"LineFeedThenCarriageReturnIsTwoBreaks", "\n\r", "\r\n\r\n", {"", ""}},
+        TextCase{"MixedBreaks", "a\rb\nc\r\nd", "a\r\nb\r\nc\r\nd", {"a", "b", "c", "d"}},
+        TextCase{"BlankLinesInside", "a\n\nb\r\r\nc", "a\r\n\r\nb\r\n\r\nc",
+                 {"a", "", "b", "", "c"}},
+        TextCase{"TrailingLoneCarriageReturn", "a\r", "a\r\n", {"a"}},
+        TextCase{"ZeroByteInTheMiddle", "ab\ncd\0ef\ngh"s, "ab\r\ncd", {"ab", "cd"}},
+        TextCase{"ZeroByteFirst", "\0abc"s, "", {}},
+        TextCase{"ZeroByteAfterCarriageReturn", "a\r\0\nb"s, "a\r\n", {"a"}},
+        TextCase{"EightBitBytesKept", "\xcf\xf0\xe8\xe2\xe5\xf2\n\t\x01\xff",
+                 "\xcf\xf0\xe8\xe2\xe5\xf2\r\n\t\x01\xff", {"\xcf\xf0\xe8\xe2\xe5\xf2", "\t\x01\xff"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(TextStoreTest, LongLinesAreCutTo4096Bytes) {
+  const std::vector<std::size_t> lengths = {4095, 4096, 4097, 5000};
+  std::string raw;
+  for (std::size_t length : lengths) raw += std::string(length, 'x') + "\r\n";
+  raw += "short";
+  TextStore store;
+  store.SetText(raw);
+  ASSERT_EQ(store.Count(), 5);
+  for (std::size_t i = 0; i < lengths.size(); ++i) {
+    EXPECT_EQ(store.Line(static_cast<int>(i)), std::string(std::min(lengths[i], std::size_t{4096}), 'x'))
+        << "line " << i;
+  }
+  EXPECT_EQ(store.Line(4), "short");
+  EXPECT_TRUE(SameText(store.Text(), raw)) << "the content keeps the whole line";
+}
+
+TEST(TextStoreTest, UnchangedReloadAllocatesNothingAndLeavesTheStoreUntouched) {
+  const TempFolder folder;
+  std::string raw;
+  for (int i = 0; i < 20000; ++i) raw += "line " + std::to_string(i) + "\r\n";
+  const std::string path = folder.Write("text.txt", raw);
+  TextStore store;
+  store.LoadFromFile(path);
+  const std::uint64_t version = store.Version();
+  const char* data = store.Text().data();
+
+  const long before = gAllocations.load();
+  store.LoadFromFile(path);
+  const long allocations = gAllocations.load() - before;
+
+  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(store.Version(), version);
+  EXPECT_EQ(store.Text().data(), data);
+  EXPECT_EQ(store.Count(), 20000);
+}
+
+// A text loaded after another, and whether the store had to change.
+struct ReloadCase {
+  std::string name;
+  std::string first;
+  std::string second;
+};
+
+void PrintTo(const ReloadCase& c, std::ostream* out) { *out << c.name; }
+
+class TextStoreReloadTest : public ::testing::TestWithParam<ReloadCase> {};
+
+TEST_P(TextStoreReloadTest, ReplacesOnlyWhatDiffers) {
+  const TempFolder folder;
+  TextStore store;
+  store.LoadFromFile(folder.Write("first.txt", GetParam().first));
+  const std::uint64_t version = store.Version();
+  const bool changed = Normalised(GetParam().first) != Normalised(GetParam().second);
+
+  store.LoadFromFile(folder.Write("second.txt", GetParam().second));
+
+  EXPECT_EQ(store.Text(), Normalised(GetParam().second));
+  EXPECT_EQ(store.Version(), changed ? version + 1 : version);
+  TextStore fresh;
+  fresh.SetText(GetParam().second);
+  EXPECT_EQ(LinesOf(store), LinesOf(fresh)) << "the line index follows the new content";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reloads, TextStoreReloadTest,
+    ::testing::Values(ReloadCase{"Same", "a\r\nb", "a\r\nb"},
+                      ReloadCase{"SameWithLineFeeds", "a\r\n\r\nb", "a\n\nb"},
+                      ReloadCase{"SameWithCarriageReturns", "a\r\n\r\nb\r\n", "a\r\rb\r"},
+                      ReloadCase{"SameBeforeAZeroByte", "ab\r\n", "ab\n\0cd"s},
+                      ReloadCase{"SameEmpty", "", "\0x"s},
+                      ReloadCase{"FirstByteDiffers", "abc", "xbc"},
+                      ReloadCase{"LastByteDiffers", "abc", "abd"},
+                      ReloadCase{"Longer", "abc", "abcd"},
+                      ReloadCase{"Shorter", "abcd", "abc"},
+                      ReloadCase{"CutByAZeroByte", "abc", "ab\0c"s},
+                      ReloadCase{"CutAfterABreak", "a\r\nb", "a\r\0b"s},
+                      ReloadCase{"BreakAdded", "a", "a\n"},
+                      ReloadCase{"BreakRemoved", "a\r\n", "a"},
+                      ReloadCase{"LineFeedCarriageReturnIsTwoBreaks", "a\r\nb", "a\n\rb"},
+                      ReloadCase{"ExtraCarriageReturn", "a\r\nb", "a\r\r\nb"},
+                      ReloadCase{"EmptyAfterText", "abc", ""},
+                      ReloadCase{"TextAfterEmpty", "", "abc"}),
+    [](const auto& info) { return info.param.name; });
+
+// A long text changed in one byte must be seen as changed wherever that byte lies: at the
+// start or end of a read, or anywhere within the blocks the comparison steps through.
+TEST(TextStoreTest, ReloadSeesASingleChangedByteAnywhere) {
+  std::string raw;
+  for (int i = 0; raw.size() < 2 * TextStore::kReadChunk; ++i) raw += std::to_string(i) + " a line\r\n";
+  const TempFolder folder;
+  TextStore store;
+  store.LoadFromFile(folder.Write("text.txt", raw));
+  const std::size_t chunk = TextStore::kReadChunk;
+  for (std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{8},
+                         std::size_t{255}, std::size_t{256}, std::size_t{257}, std::size_t{1000},
+                         chunk - 1, chunk, chunk + 300, raw.size() - 1}) {
+    std::string changed = raw;
+    changed[at] = changed[at] == '#' ? '%' : '#';
+    const std::uint64_t version = store.Version();
+    store.LoadFromFile(folder.Write("text.txt", changed));
+    EXPECT_EQ(store.Version(), version + 1) << "byte " << at;
+    EXPECT_TRUE(SameText(store.Text(), Normalised(changed))) << "byte " << at;
+  }
+}
+
+// Bytes placed so that the first read ends just inside them.
+struct BoundaryCase {
+  std::string name;
+  std::string around;
+};
+
+void PrintTo(const BoundaryCase& c, std::ostream* out) { *out << c.name; }
+
+class TextStoreChunkBoundaryTest : public ::testing::TestWithParam<BoundaryCase> {};
+
+TEST_P(TextStoreChunkBoundaryTest, BreaksAcrossReadsAreNormalisedAndCompared) {
+  std::string raw(TextStore::kReadChunk - 1, 'x');
+  raw += GetParam().around;
+  const std::string text = Normalised(raw);
+  const TempFolder folder;
+  const std::string rawPath = folder.Write("raw.txt", raw);
+
+  TextStore store;
+  store.LoadFromFile(rawPath);
+  EXPECT_TRUE(SameText(store.Text(), text)) << "loaded into an empty store";
+
+  TextStore normal;
+  normal.LoadFromFile(folder.Write("normal.txt", text));
+  const std::uint64_t version = normal.Version();
+  normal.LoadFromFile(rawPath);
+  EXPECT_EQ(normal.Version(), version) << "the same text with other breaks changes nothing";
+  EXPECT_TRUE(SameText(normal.Text(), text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boundaries, TextStoreChunkBoundaryTest,
+    ::testing::Values(BoundaryCase{"CarriageReturnThenLineFeed", "\r\nyy"},
+                      BoundaryCase{"LoneCarriageReturn", "\ryy"},
+                      BoundaryCase{"CarriageReturnThenCarriageReturn", "\r\ryy"},
+                      BoundaryCase{"CarriageReturnEndsTheFile", "\r"},
+                      BoundaryCase{"CarriageReturnThenZeroByte", "\r\0yy"s},
+                      BoundaryCase{"LoneLineFeedAfterTheBoundary", "x\nyy"},
+                      BoundaryCase{"LineFeedsOnBothSides", "\n\nyy"}),
+    [](const auto& info) { return info.param.name; });
+
+// Rewrites a normal text with each break as CR LF, CR or LF at random, avoiding a CR break
+// followed straight away by an LF break, which would read as one break.
+std::string WithRandomBreaks(const std::string& text, std::mt19937& random) {
+  std::string out;
+  bool loneCR = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      out += text[i];
+      loneCR = false;
+      continue;
+    }
+    ++i;  // the LF of the pair
+    const unsigned style = random() % (loneCR ? 2 : 3);
+    out += style == 0 ? "\r\n" : style == 1 ? "\r" : "\n";
+    loneCR = style == 1;
+  }
+  return out;
+}
+
+TEST(TextStoreTest, RandomTextsOverSeveralReadsMatchTheReference) {
+  std::mt19937 random(20240601);
+  const char alphabet[] = {'a', 'b', ' ', '\xe0', '\r', '\n'};
+  const TempFolder folder;
+  for (int round = 0; round < 16; ++round) {
+    std::string raw(random() % (3 * TextStore::kReadChunk), '\0');
+    for (char& b : raw) b = alphabet[random() % sizeof alphabet];
+    if (round % 4 == 3 && !raw.empty()) raw[random() % raw.size()] = '\0';
+    const std::string text = Normalised(raw);
+
+    TextStore store;
+    store.LoadFromFile(folder.Write("raw.txt", raw));
+    ASSERT_TRUE(SameText(store.Text(), text)) << "round " << round;
+
+    const std::string restyled = WithRandomBreaks(text, random);
+    ASSERT_TRUE(SameText(Normalised(restyled), text)) << "the test's own restyling, round " << round;
+    const std::uint64_t version = store.Version();
+    store.LoadFromFile(folder.Write("restyled.txt", restyled));
+    ASSERT_EQ(store.Version(), version) << "round " << round;
+
+    std::string changed = restyled;
+    if (!changed.empty()) changed[random() % changed.size()] = alphabet[random() % sizeof alphabet];
+    store.LoadFromFile(folder.Write("changed.txt", changed));
+    ASSERT_TRUE(SameText(store.Text(), Normalised(changed))) << "round " << round;
+    ASSERT_EQ(store.Version(), Normalised(changed) == text ? version : version + 1);
+  }
+}
+
+// A failed load names the file by its full path and leaves the store as it was.
+class TextStoreFailureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    store_.SetText("keep\r\nme");
+    version_ = store_.Version();
+  }
+
+  void ExpectKept() const {
+    EXPECT_EQ(store_.Text(), "keep\r\nme");
+    EXPECT_EQ(store_.Count(), 2);
+    EXPECT_EQ(store_.Line(1), "me");
+    EXPECT_EQ(store_.Version(), version_);
+  }
+
+  TempFolder folder_;
+  TextStore store_;
+  std::uint64_t version_ = 0;
+};
+
+TEST_F(TextStoreFailureTest, MissingFile) {
+  const std::string path = folder_.path() + "/missing.txt";
+  EXPECT_EQ(ErrorOf([&] { store_.LoadFromFile(path); }),
+            "Cannot open file \"" + path + "\". No such file or directory");
+  ExpectKept();
+}
+
+TEST_F(TextStoreFailureTest, FolderGivenAsTheFile) {
+  std::filesystem::create_directory(folder_.path() + "/text.txt");
+  const std::string path = folder_.path() + "/text.txt";
+  EXPECT_EQ(ErrorOf([&] { store_.LoadFromFile(path); }),
+            "Cannot open file \"" + path + "\". Is a directory");
+  ExpectKept();
+}
+
+TEST_F(TextStoreFailureTest, FileLockedByAWriter) {
+  const std::string path = folder_.Write("text.txt", "other\r\n");
+  const int writer = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
+  const std::string error = ErrorOf([&] { store_.LoadFromFile(path); });
+  ::close(writer);
+  EXPECT_EQ(error, "Cannot open file \"" + path + "\". Resource temporarily unavailable");
+  ExpectKept();
+}
+
+TEST_F(TextStoreFailureTest, RelativePathIsReportedInFull) {
+  const CurrentDirectoryGuard guard;
+  std::filesystem::create_directory(folder_.path() + "/sub");
+  ASSERT_EQ(::chdir((folder_.path() + "/sub").c_str()), 0);
+  EXPECT_EQ(ErrorOf([&] { store_.LoadFromFile(".//deeper/../../missing.txt"); }),
+            "Cannot open file \"" + folder_.path() + "/missing.txt\". No such file or directory");
+  ExpectKept();
+}
+
+// Runs `work` in a child process that has dropped root's rights, and returns what it wrote.
+// Root reads any file whatever its permission bits, so this is how an unreadable file is
+// met when the tests run as root. Empty when the rights cannot be dropped here.
+std::string AsUnprivilegedChild(const std::function<std::string()>& work) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return {};
+  const pid_t child = ::fork();
+  if (child < 0) return {};
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    std::string answer;
+    if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0) {
+      answer = work();
+    }
+    const ssize_t written = ::write(pipeFds[1], answer.data(), answer.size());
+    ::_exit(written == static_cast<ssize_t>(answer.size()) ? 0 : 1);
+  }
+  ::close(pipeFds[1]);
+  std::string answer;
+  char buffer[512];
+  for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, got);
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return answer;
+}
+
+TEST_F(TextStoreFailureTest, UnreadableFile) {
+  const std::string readable = folder_.Write("readable.txt", "keep\r\nme");
+  const std::string path = folder_.Write("text.txt", "secret\r\n");
+  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  const std::string expected = "Cannot open file \"" + path + "\". Permission denied";
+  if (::geteuid() != 0) {
+    EXPECT_EQ(ErrorOf([&] { store_.LoadFromFile(path); }), expected);
+    ExpectKept();
+    return;
+  }
+  ASSERT_EQ(::chmod(folder_.path().c_str(), 0755), 0);
+  const std::string answer = AsUnprivilegedChild([&] {
+    TextStore store;
+    store.LoadFromFile(readable);
+    const std::string error = ErrorOf([&] { store.LoadFromFile(path); });
+    return error + (store.Text() == "keep\r\nme" ? "|kept" : "|lost");
+  });
+  if (answer.empty()) GTEST_SKIP() << "cannot drop root's rights here";
+  EXPECT_EQ(answer, expected + "|kept");
+}
+
+// A text against a store of 16 bytes: whether it fits, and whatever it replaces.
+struct CapacityCase {
+  std::string name;
+  std::string before;
+  std::string raw;
+  bool fits;
+};
+
+void PrintTo(const CapacityCase& c, std::ostream* out) { *out << c.name; }
+
+class TextStoreCapacityTest : public ::testing::TestWithParam<CapacityCase> {
+ protected:
+  void Check(const std::function<void(TextStore&)>& load) {
+    TextStore store(16);
+    store.SetText(GetParam().before);
+    const std::uint64_t version = store.Version();
+    const std::string error = ErrorOf([&] { load(store); });
+    if (GetParam().fits) {
+      EXPECT_EQ(error, "(no error)");
+      EXPECT_EQ(store.Text(), Normalised(GetParam().raw));
+    } else {
+      EXPECT_EQ(error, "Text exceeds memo capacity");
+      EXPECT_EQ(store.Text(), GetParam().before);
+      EXPECT_EQ(store.Version(), version);
+    }
+  }
+};
+
+TEST_P(TextStoreCapacityTest, LoadFromFile) {
+  const TempFolder folder;
+  const std::string path = folder.Write("text.txt", GetParam().raw);
+  Check([&](TextStore& store) { store.LoadFromFile(path); });
+}
+
+TEST_P(TextStoreCapacityTest, SetText) {
+  Check([&](TextStore& store) { store.SetText(GetParam().raw); });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Capacity, TextStoreCapacityTest,
+    ::testing::Values(CapacityCase{"Exactly", "keep", std::string(16, 'a'), true},
+                      CapacityCase{"OneByteOver", "keep", std::string(17, 'a'), false},
+                      CapacityCase{"OverOnceBreaksAreDoubled", "keep", "a\nb\nc\nd\ne\nf\n", false},
+                      CapacityCase{"CutByAZeroByteInTime", "keep", "abc\0"s + std::string(40, 'a'), true},
+                      CapacityCase{"GrowsPastAnEqualStart", std::string(16, 'a'), std::string(17, 'a'), false}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(TextStoreTest, SetTextLeavesEqualContentUntouched) {
+  TextStore store;
+  store.SetText("a\nb");
+  const std::uint64_t version = store.Version();
+  store.SetText("a\r\nb");
+  EXPECT_EQ(store.Version(), version);
+  store.SetText("a\r\nbc");
+  EXPECT_EQ(store.Version(), version + 1);
+  EXPECT_EQ(store.Line(1), "bc");
+}
+
+TEST(TextStoreTest, MemoryIsTheContentAndFourBytesALine) {
+  std::string raw;
+  for (int i = 0; i < 10000; ++i) raw += "a line of some length\n";
+  TextStore store;
+  store.SetText(raw);
+  const std::size_t content = store.Text().size();
+  EXPECT_LE(store.MemoryUsage(), content + content / 32 + 64 + 4 * (store.Count() + 1));
+}
+
+struct PathCase {
+  std::string path;
+  std::string full;  // "@" stands for the current directory
+};
+
+TEST(FullPathTest, CleansAndCompletesPathsWithoutTheDisc) {
+  const CurrentDirectoryGuard guard;
+  const TempFolder folder;
+  std::filesystem::create_directory(folder.path() + "/here");
+  ASSERT_EQ(::chdir((folder.path() + "/here").c_str()), 0);
+  const std::string cwd = folder.path() + "/here";
+  const std::vector<PathCase> cases = {
+      {"/a/b/../c", "/a/c"},  {"/a/./b/", "/a/b"},      {"//a//b", "/a/b"},
+      {"/..", "/"},           {"/a/../../b", "/b"},     {"/", "/"},
+      {"", ""},               {"x/y", "@/x/y"},         {".", "@"},
+      {"../z", "@/../z"},     {"no/such/../file", "@/no/file"},
+  };
+  for (const PathCase& c : cases) {
+    std::string expected = c.full;
+    if (!expected.empty() && expected[0] == '@') {
+      expected = std::filesystem::path(cwd + expected.substr(1)).lexically_normal().string();
+    }
+    EXPECT_EQ(FullPath(c.path), expected) << c.path;
+  }
+}
+
+}  // namespace
+}  // namespace velmora::store

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
 #include "Unit1/Unit1.h"
@@ -249,6 +250,48 @@ TEST_F(FormsTest, TheFirstShowingOfTheDisplayIsMaximisedToTheScreen) {
   ProcessEvents();
   EXPECT_TRUE(Form2->isMaximized());
   EXPECT_EQ(Form2->size(), screen.size());
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+class StartUpTest : public testing::AppFixture {};
+
+TEST_F(StartUpTest, TheListingReadsTheReadingFolderAndMakesItCurrent) {
+  WriteText("b.txt", "");
+  WriteText("A.txt", "");
+  folder.MakeFolder("To_read/sub");
+  WriteText(".hidden", "");
+  MakeWindows();
+  const auto& items = Form1->FileListBox1->Items();
+  ASSERT_EQ(items.Count(), 2);
+  EXPECT_EQ(items.Item(0), "A.txt");
+  EXPECT_EQ(items.Item(1), "b.txt");
+  EXPECT_EQ(std::filesystem::current_path().string() + "/", folder.Path() + "To_read/");
+}
+
+TEST_F(StartUpTest, AMissingReadingFolderIsReportedAndStartUpGoesOn) {
+  std::filesystem::remove_all(folder.Path() + "To_read");
+  folder.MakeFolder("work");
+  folder.Write("work/here.txt", "");
+  std::filesystem::current_path(folder.Path() + "work");
+  MakeWindows();
+  EXPECT_EQ(ReportTexts(), std::vector<std::string>{"File not found."});
+  ASSERT_NE(Form2, nullptr);
+  // The listing keeps the names of the folder it was started in.
+  ASSERT_EQ(Form1->FileListBox1->Items().Count(), 1);
+  EXPECT_EQ(Form1->FileListBox1->Items().Item(0), "here.txt");
+  // An Auto run start joins such a name with the reading folder, so its
+  // ticks fail to load.
+  Form1->RadioGroup1->Button(0)->click();
+  report->CloseBox();
+  Form1->BitBtn4->click();
+  EXPECT_EQ(Form2->Caption(), folder.Path() + "To_read/here.txt");
+  clock->Advance(100);
+  EXPECT_EQ(report->boxes.size(), 2u);
 }
 
 }  // namespace

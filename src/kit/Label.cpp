@@ -10,6 +10,8 @@ TLabel::TLabel(QWidget* parent, std::string name) : QWidget(parent), TControl(*t
 }
 
 void TLabel::SetCaption(std::string bytes) {
+  // The line presenter sets a caption at every tick, most often the same.
+  if (captionIsBytes_ && bytes == caption_) return;
   caption_ = std::move(bytes);
   captionIsBytes_ = true;
   FitToCaption();

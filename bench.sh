@@ -9,7 +9,7 @@ export BENCH_TABLE="$PWD/build/bench/table.md"
 rm -f "$BENCH_TABLE"
 export QT_QPA_PLATFORM=offscreen
 for b in build/bench/bench_*; do
-  [ -x "$b" ] || continue
+  [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"
   "$b" --benchmark_min_time=0.2 "$@"
 done

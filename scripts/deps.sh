@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev libjpeg62-turbo-dev libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation2 fontconfig
-  xvfb openbox xdotool x11-utils imagemagick
+  xvfb openbox xdotool x11-utils imagemagick libx11-dev
 )
 if [ "${1:-}" = "--run" ]; then
   packages=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg62-turbo-dev libgl-dev

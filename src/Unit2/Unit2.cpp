@@ -42,15 +42,15 @@ TForm2::TForm2() : TForm("Form2") {
   Image1->SetStretch(true);
   Image1->SetIncrementalDisplay(true);
 
-  Timer1 = new TTimer("Timer1");
+  Timer1 = std::make_unique<TTimer>("Timer1");
   Timer1->SetInterval(200);
   Timer1->SetEnabled(false);
 
-  Timer2 = new TTimer("Timer2");
+  Timer2 = std::make_unique<TTimer>("Timer2");
   Timer2->SetInterval(7500);
   Timer2->SetEnabled(false);
 
-  Timer3 = new TTimer("Timer3");
+  Timer3 = std::make_unique<TTimer>("Timer3");
   Timer3->SetInterval(50);
   Timer3->SetEnabled(false);
 

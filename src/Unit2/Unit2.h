@@ -3,6 +3,8 @@
 // font, the picture that now and then stands in its place, and the timers
 // that drive both.
 
+#include <memory>
+
 #include "kit/Form.h"
 #include "kit/Image.h"
 #include "kit/Label.h"
@@ -18,9 +20,9 @@ class TForm2 : public kit::TForm {
   kit::TPanel* Panel1;
   kit::TLabel* Label1;
   kit::TImage* Image1;
-  kit::TTimer* Timer1;
-  kit::TTimer* Timer2;
-  kit::TTimer* Timer3;
+  std::unique_ptr<kit::TTimer> Timer1;
+  std::unique_ptr<kit::TTimer> Timer2;
+  std::unique_ptr<kit::TTimer> Timer3;
 
   void Timer1Timer(kit::TObject* Sender);
   void Timer2Timer(kit::TObject* Sender);

@@ -20,7 +20,10 @@ TForm::TForm(std::string name) : QWidget(nullptr), TControl(*this, std::move(nam
 
 void TForm::SetCaption(std::string caption) {
   caption_ = std::move(caption);
-  setWindowTitle(QFile::decodeName(QByteArray::fromStdString(caption_)));
+  // An empty title would be shown as the program's name; a zero-width space
+  // keeps the title bar empty, as the caption is.
+  const QString title = QFile::decodeName(QByteArray::fromStdString(caption_));
+  setWindowTitle(title.isEmpty() ? QString(QChar(0x200B)) : title);
 }
 
 void TForm::SetCaption(std::u8string_view text) {
@@ -77,9 +80,8 @@ void TForm::Show() {
   }
   if (!shown_ && initialState_ == TWindowState::wsMaximized) {
     shown_ = true;
-    showMaximized();
     // A window manager maximises in its own time; giving the window the
-    // screen's free area at once (less the frame the main window has) makes
+    // screen's free area first (less the frame the main window has) makes
     // the maximised size known right away to whoever lays out its contents.
     if (QScreen* target = screen() ? screen() : QGuiApplication::primaryScreen()) {
       QMargins frame;
@@ -91,6 +93,7 @@ void TForm::Show() {
       }
       setGeometry(target->availableGeometry().marginsRemoved(frame));
     }
+    showMaximized();
   } else {
     shown_ = true;
     show();

@@ -8,7 +8,9 @@ TRadioGroup::TRadioGroup(QWidget* parent, std::string name)
     : QGroupBox(parent), TControl(*this, std::move(name)) {
   group_.setExclusive(true);
   connect(&group_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
-    if (checked && !quiet_ && OnClick) Application->Dispatch([this] { OnClick(this); });
+    if (!checked) return;
+    FixTabStop();
+    if (!quiet_ && OnClick) Application->Dispatch([this] { OnClick(this); });
   });
   AppearanceChanged();
 }
@@ -29,6 +31,7 @@ void TRadioGroup::SetItems(const std::vector<std::u8string_view>& items) {
     buttons_.push_back(button);
   }
   ArrangeButtons();
+  FixTabStop();
   AppearanceChanged();
 }
 
@@ -43,7 +46,17 @@ void TRadioGroup::SetItemIndex(int index) {
     checked->setChecked(false);
     group_.setExclusive(true);
   }
+  FixTabStop();
   quiet_ = false;
+}
+
+void TRadioGroup::FixTabStop() {
+  // The group is one tab stop: Tab enters it on the checked item (or the
+  // first when none is), and the arrow keys move between the items.
+  const int checked = std::max(0, ItemIndex());
+  for (int i = 0; i < Count(); ++i) {
+    buttons_[std::size_t(i)]->setFocusPolicy(i == checked ? Qt::StrongFocus : Qt::ClickFocus);
+  }
 }
 
 void TRadioGroup::resizeEvent(QResizeEvent* event) {

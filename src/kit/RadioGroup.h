@@ -32,6 +32,7 @@ class TRadioGroup : public QGroupBox, public TControl {
 
  private:
   void ArrangeButtons();
+  void FixTabStop();
 
   QButtonGroup group_;
   std::vector<QRadioButton*> buttons_;

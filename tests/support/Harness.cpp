@@ -80,8 +80,14 @@ std::string TempFolder::MakeFolder(const std::string& name) const {
   return path_ + name;
 }
 
+KeepCurrentDirectory::KeepCurrentDirectory() : saved_(std::filesystem::current_path().string()) {}
+
+KeepCurrentDirectory::~KeepCurrentDirectory() {
+  std::error_code ignored;
+  std::filesystem::current_path(saved_, ignored);
+}
+
 AppFixture::AppFixture() {
-  savedCwd_ = std::filesystem::current_path().string();
   folder.MakeFolder("To_read");
   kit::Seams seams;
   auto clockSeam = std::make_unique<kit::ManualClock>();
@@ -108,7 +114,6 @@ AppFixture::~AppFixture() {
   Form1 = nullptr;
   app.reset();
   kit::SetScreenPixelsPerInch(0);
-  std::filesystem::current_path(savedCwd_);
 }
 
 void AppFixture::MakeWindows() {

@@ -75,6 +75,19 @@ class TempFolder {
   std::string path_;
 };
 
+// Puts the process back in the directory it was in; the program's listing
+// moves it into the reading folder.
+class KeepCurrentDirectory {
+ public:
+  KeepCurrentDirectory();
+  ~KeepCurrentDirectory();
+  KeepCurrentDirectory(const KeepCurrentDirectory&) = delete;
+  KeepCurrentDirectory& operator=(const KeepCurrentDirectory&) = delete;
+
+ private:
+  std::string saved_;
+};
+
 // An application on the manual clock with scripted seams. Windows are made by
 // the test (MakeWindows) once it has put files into the program folder.
 class AppFixture : public ::testing::Test {
@@ -98,7 +111,7 @@ class AppFixture : public ::testing::Test {
   std::unique_ptr<kit::TApplication> app;
 
  private:
-  std::string savedCwd_;
+  KeepCurrentDirectory keepCwd_;
 };
 
 }  // namespace velmora::testing

@@ -32,8 +32,11 @@ void QuietHandler(QtMsgType type, const QMessageLogContext&, const QString& mess
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + ScreenLayoutFile());
+  const QByteArray layout = ScreenLayoutFile();
+  qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + layout);
   qInstallMessageHandler(QuietHandler);
   QApplication app(argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  QFile::remove(QFile::decodeName(layout));
+  return result;
 }

@@ -212,6 +212,7 @@ TEST_F(FlasherTest, PicturesFitTheAreaInsideThePanelsBevelCentredOnThePanelsColo
 class FlasherOnTheEventLoop : public ::testing::Test {
  protected:
   testing::TempFolder folder;
+  testing::KeepCurrentDirectory keepCwd;
 };
 
 TEST_F(FlasherOnTheEventLoop, AFlashIsPaintedAndTheTextComesBack) {

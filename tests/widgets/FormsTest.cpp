@@ -179,7 +179,7 @@ TEST_F(FormsTest, DisplayWindowIsMadeHiddenWithItsComponents) {
   EXPECT_TRUE(Form2->Image1->Visible());
 
   const std::tuple<TTimer*, std::uint32_t> timers[] = {
-      {Form2->Timer1, 200u}, {Form2->Timer2, 7500u}, {Form2->Timer3, 50u}};
+      {Form2->Timer1.get(), 200u}, {Form2->Timer2.get(), 7500u}, {Form2->Timer3.get(), 50u}};
   for (const auto& [timer, interval] : timers) {
     EXPECT_EQ(timer->Interval(), interval) << timer->Name();
     EXPECT_FALSE(timer->Enabled()) << timer->Name();

@@ -1,0 +1,303 @@
+// The real program under an X server with a window manager, driven by real
+// key presses and clicks and checked through screenshots: the settings window
+// at start, the keyboard's way through it, a run of the presentation, and
+// closing both windows.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "e2e/X11Session.h"
+
+// Rectangles and points in failure messages as numbers, not bytes.
+static void PrintTo(const QRect& r, std::ostream* out) {
+  *out << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+}
+static void PrintTo(const QSize& s, std::ostream* out) {
+  *out << s.width() << "x" << s.height();
+}
+static void PrintTo(const QPoint& p, std::ostream* out) {
+  *out << p.x() << "," << p.y();
+}
+
+namespace velmora::e2e {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsSupersetOf;
+
+// The sample's colours come from a settings file of the test's own: without
+// one the sample is black on black, and nothing could be told apart.
+const QRgb kBackground = qRgb(255, 255, 0);  // fonecolor 65535, clYellow
+const QRgb kTextGrey = qRgb(128, 128, 128);  // clGray
+const char kSettings[] =
+    "[options]\r\nfonecolor=65535\r\nmanShowing=0\r\n[font]\r\ncolor=8421504\r\n";
+
+// Client coordinates in the settings window.
+const QRect kSample(8, 112, 273, 57);
+const QRect kBrowseButton(96, 184, 97, 25);
+const QPoint kAutoItem(20, 206);
+const QPoint kStartButton(144, 228);
+
+// A text of the test's own, stored as Windows-1251, every line different.
+const char kTextName[] = "Проба пера.txt";
+const char kText[] =
+    "Line one\r\n"
+    "Second line, longer\r\n"
+    "\xd2\xf0\xe5\xf2\xfc\xff \xf1\xf2\xf0\xee\xea\xe0\r\n";
+
+int CountPixels(const QImage& image, const QRect& area, const std::function<bool(QRgb)>& is) {
+  int count = 0;
+  const QRect inside = area.intersected(image.rect());
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    for (int x = inside.left(); x <= inside.right(); ++x) count += is(image.pixel(x, y)) ? 1 : 0;
+  }
+  return count;
+}
+
+bool IsTextGrey(QRgb pixel) {
+  return (pixel & 0xffffff) == (kTextGrey & 0xffffff);
+}
+
+// Whether every pixel of the rectangle's outline has the colour.
+bool OutlineIs(const QImage& image, const QRect& area, QRgb colour) {
+  const auto other = [colour](QRgb pixel) { return (pixel & 0xffffff) != (colour & 0xffffff); };
+  return CountPixels(image, QRect(area.left(), area.top(), area.width(), 1), other) == 0 &&
+         CountPixels(image, QRect(area.left(), area.bottom(), area.width(), 1), other) == 0 &&
+         CountPixels(image, QRect(area.left(), area.top(), 1, area.height()), other) == 0 &&
+         CountPixels(image, QRect(area.right(), area.top(), 1, area.height()), other) == 0;
+}
+
+// The first row of the area holding a pixel of another colour than the
+// background, or -1.
+int TopTextRow(const QImage& image, const QRect& area, QRgb background) {
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if ((image.pixel(x, y) & 0xffffff) != (background & 0xffffff)) return y;
+    }
+  }
+  return -1;
+}
+
+// Whether a display window's panel shows the background colour in its
+// corners and some text in the lower three fifths.
+bool PanelPainted(const QImage& shot) {
+  if (shot.width() < 100 || shot.height() < 100) return false;
+  const int w = shot.width(), h = shot.height();
+  for (const QPoint at : {QPoint(5, 5), QPoint(w - 6, 5), QPoint(5, h - 6), QPoint(w - 6, h - 6)}) {
+    if (shot.pixel(at) != kBackground) return false;
+  }
+  return CountPixels(shot, QRect(2, h * 2 / 5, w - 4, h - h * 2 / 5 - 2), IsTextGrey) > 0;
+}
+
+// Each test has a server, a program folder with the settings file, and starts
+// the program once; its scenarios run one after another on that start.
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string problem;
+    bool noServer = false;
+    session_ = X11Session::Start(problem, noServer);
+    if (!session_ && noServer) GTEST_SKIP() << problem;
+    ASSERT_TRUE(session_) << problem;
+    folder_ = std::make_unique<ProgramFolder>(VELMORA_PROGRAM_DIR "/Velmora");
+    folder_->WriteFile("Config.ini", kSettings);
+  }
+
+  void TearDown() override {
+    if (!HasFailure() || !session_ || !folder_) return;
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string shot = std::string(VELMORA_BINARY_DIR) + "/e2e-" + test->name() + ".png";
+    session_->Grab(QRect(QPoint(0, 0), session_->ScreenSize())).save(QString::fromStdString(shot));
+    std::cerr << "screen at the end: " << shot << "\nwindows:";
+    for (const WindowId window : session_->Windows()) {
+      std::cerr << " \"" << session_->WindowName(window) << "\"";
+    }
+    std::cerr << "\nprogram output:\n";
+    if (std::ifstream log(folder_->LogPath()); log && log.peek() != EOF) std::cerr << log.rdbuf();
+    std::cerr << "\n";
+  }
+
+  // Starts the program and waits until its settings window shows the sample.
+  void StartProgram() {
+    program_ = session_->StartProgram(*folder_);
+    ASSERT_TRUE(program_.Valid());
+    const auto window = session_->FindWindow("^Velmora$");
+    ASSERT_TRUE(window) << "no window \"Velmora\" appeared";
+    settings_ = *window;
+    ASSERT_TRUE(WaitUntil([&] {
+      return CountPixels(session_->GrabWindow(settings_), kSample, IsTextGrey) > 0;
+    })) << "the sample label was never painted";
+  }
+
+  // The program's windows other than the settings window and its dialogs.
+  std::optional<WindowId> WaitForDisplay(const std::function<bool(WindowId)>& also) const {
+    return session_->WaitForWindow([&](WindowId window) {
+      return window != settings_ && session_->WindowPid(window) == program_.Pid() &&
+             !session_->TransientFor(window) && also(window);
+    });
+  }
+
+  std::unique_ptr<X11Session> session_;
+  std::unique_ptr<ProgramFolder> folder_;
+  ChildProcess program_;
+  WindowId settings_ = 0;
+};
+
+TEST_F(EndToEnd, SettingsWindowShowsTheSampleAndClosesFromTheKeyboard) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+
+  // Placed and sized as its form says.
+  const QRect client = session_->Geometry(settings_);
+  const QMargins frame = session_->FrameExtents(settings_);
+  EXPECT_EQ(client.size(), QSize(292, 242));
+  EXPECT_EQ(client.topLeft() - QPoint(frame.left(), frame.top()), QPoint(383, 196));
+
+  // The sample label fills exactly its rectangle with the background colour
+  // and shows its caption in grey.
+  const QImage shot = session_->GrabWindow(settings_);
+  ASSERT_EQ(shot.size(), QSize(292, 242));
+  EXPECT_TRUE(OutlineIs(shot, kSample, kBackground));
+  const int middle = kSample.center().y();
+  EXPECT_NE(shot.pixel(kSample.left() - 1, middle), kBackground);
+  EXPECT_NE(shot.pixel(kSample.right() + 1, middle), kBackground);
+  EXPECT_NE(shot.pixel(kSample.center().x(), kSample.top() - 1), kBackground);
+  EXPECT_NE(shot.pixel(kSample.center().x(), kSample.bottom() + 1), kBackground);
+  EXPECT_GT(CountPixels(shot, kSample, IsTextGrey), 50);
+
+  // The focus starts on "Обзор...", so Enter opens the open dialog, not a run.
+  ASSERT_TRUE(session_->Keys(settings_, {"Return"}));
+  const auto dialog = session_->WaitForWindow(
+      [&](WindowId window) { return session_->TransientFor(window) == settings_; });
+  ASSERT_TRUE(dialog) << "Enter at start opened no dialog";
+  ASSERT_TRUE(session_->Keys(*dialog, {"Escape"}));
+  ASSERT_TRUE(session_->WaitGone(*dialog));
+  EXPECT_EQ(session_->Windows(), std::vector<WindowId>{settings_});
+
+  // Four Tabs from "Обзор..." reach "&Закрыть"; Space presses it, which
+  // saves the settings and ends the program.
+  ASSERT_TRUE(session_->Keys(settings_, {"Tab", "Tab", "Tab", "Tab", "space"}));
+  EXPECT_EQ(program_.WaitExit(), 0);
+  EXPECT_THAT(folder_->ReadFile("Config.ini").value_or(""), HasSubstr("Delay=10"));
+}
+
+TEST_F(EndToEnd, AutoRunPresentsTheTextLineByLineFromTwoFifthsOfTheDisplay) {
+  const std::string path = folder_->WriteText(kTextName, kText);
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+
+  // Eight Tabs from "Обзор..." reach the reading-mode group. Up, then Space,
+  // select "Auto" whichever of its items has the focus; selecting it hides
+  // "Обзор...". Five Shift+Tabs go back to "Старт", and Enter presses it.
+  const QImage browse = session_->GrabWindow(settings_).copy(kBrowseButton);
+  std::vector<std::string> keys(8, "Tab");
+  keys.insert(keys.end(), {"Up", "space"});
+  ASSERT_TRUE(session_->Keys(settings_, keys));
+  ASSERT_TRUE(WaitUntil([&] {
+    return session_->GrabWindow(settings_).copy(kBrowseButton) != browse;
+  })) << "\"Auto\" was not selected";
+  keys.assign(5, "shift+Tab");
+  keys.push_back("Return");
+  ASSERT_TRUE(session_->Keys(settings_, keys));
+
+  // The display window opens with the text's full path as its caption.
+  const auto display =
+      WaitForDisplay([&](WindowId window) { return session_->WindowName(window) == path; });
+  ASSERT_TRUE(display) << "no display window captioned " << path;
+
+  // Maximised: the window manager says so, and its frame covers the screen.
+  const QRect screen(QPoint(0, 0), session_->ScreenSize());
+  const auto frame = [&] {
+    return session_->Geometry(*display).marginsAdded(session_->FrameExtents(*display));
+  };
+  const auto maximised = [&] {
+    const auto state = session_->WindowState(*display);
+    return std::count(state.begin(), state.end(), "_NET_WM_STATE_MAXIMIZED_VERT") &&
+           std::count(state.begin(), state.end(), "_NET_WM_STATE_MAXIMIZED_HORZ");
+  };
+  WaitUntil([&] { return maximised() && frame() == screen; }, milliseconds(3000));
+  EXPECT_THAT(session_->WindowState(*display),
+              IsSupersetOf({"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}))
+      << "the window manager does not hold the display maximised";
+  EXPECT_EQ(frame(), screen) << "the frame does not cover the screen exactly";
+
+  // The panel has the sample's colour. The label area starts at two fifths
+  // of the panel's height: no text above that line, the first rows of text
+  // just below it.
+  ASSERT_TRUE(WaitUntil([&] { return PanelPainted(session_->GrabWindow(*display)); }))
+      << "the display was never painted in the background colour with text";
+  const QImage first = session_->GrabWindow(*display);
+  const int width = first.width(), height = first.height();
+  ASSERT_GT(height, 100);
+  for (const QPoint at : {QPoint(5, 5), QPoint(width - 6, 5), QPoint(5, height - 6),
+                          QPoint(width - 6, height - 6), QPoint(width / 2, height / 5)}) {
+    EXPECT_EQ(first.pixel(at), kBackground) << "panel at " << at.x() << "," << at.y();
+  }
+  const int labelTop = height * 2 / 5;
+  const QRect inside(2, 2, width - 4, height - 4);  // within the panel's bevel
+  const QRect labelArea(2, labelTop, width - 4, height - labelTop - 2);
+  const auto checkText = [&](const QImage& shot) {
+    const int top = TopTextRow(shot, inside, kBackground);
+    EXPECT_GE(top, labelTop) << "text above two fifths of the height " << height;
+    EXPECT_LE(top, labelTop + 40) << "text far below two fifths of the height " << height;
+    EXPECT_GT(CountPixels(shot, labelArea, IsTextGrey), 10) << "no text in the sample's grey";
+  };
+  checkText(first);
+
+  // One line a tick (100 ms): the label area changes.
+  QImage later;
+  EXPECT_TRUE(WaitUntil([&] {
+    later = session_->GrabWindow(*display);
+    return later.size() == first.size() && later.copy(labelArea) != first.copy(labelArea);
+  })) << "the text did not change";
+  checkText(later);
+
+  // The window manager closes the display; the settings window stays.
+  ASSERT_TRUE(session_->Keys(*display, {"alt+F4"}));
+  EXPECT_TRUE(session_->WaitGone(*display));
+  EXPECT_TRUE(session_->IsShown(settings_));
+  EXPECT_TRUE(program_.Running());
+
+  // And it closes the settings window, which ends the program.
+  ASSERT_TRUE(session_->Keys(settings_, {"alt+F4"}));
+  EXPECT_EQ(program_.WaitExit(), 0);
+}
+
+TEST_F(EndToEnd, DisplayOpensAgainAfterAManualRunWithNoFile) {
+  const std::string path = folder_->WriteText(kTextName, kText);
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+
+  // Three Tabs reach "Старт"; in the Manual mode with no file chosen the
+  // display opens with an empty caption.
+  ASSERT_TRUE(session_->Keys(settings_, {"Tab", "Tab", "Tab", "Return"}));
+  const auto manual = WaitForDisplay([](WindowId) { return true; });
+  ASSERT_TRUE(manual) << "Enter on \"Старт\" opened no display window";
+  // The title bar shows nothing: the program puts an invisible zero-width
+  // space there, since an empty title would show the program's name.
+  EXPECT_EQ(session_->WindowName(*manual), "\u200B");
+  EXPECT_TRUE(WaitUntil([&] { return session_->GrabWindow(*manual).pixel(5, 5) == kBackground; }))
+      << "the panel never showed the background colour";
+  ASSERT_TRUE(session_->Keys(*manual, {"alt+F4"}));
+  ASSERT_TRUE(session_->WaitGone(*manual));
+
+  // With the mouse: "Auto", then "Старт" opens the display again, now with
+  // the text's path.
+  ASSERT_TRUE(session_->Click(settings_, kAutoItem));
+  ASSERT_TRUE(session_->Click(settings_, kStartButton));
+  const auto automatic =
+      WaitForDisplay([&](WindowId window) { return session_->WindowName(window) == path; });
+  ASSERT_TRUE(automatic) << "no display window captioned " << path;
+  ASSERT_TRUE(session_->Keys(*automatic, {"alt+F4"}));
+  EXPECT_TRUE(session_->WaitGone(*automatic));
+  EXPECT_TRUE(program_.Running());
+}
+
+}  // namespace
+}  // namespace velmora::e2e

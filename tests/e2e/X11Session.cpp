@@ -1,0 +1,628 @@
+#include "e2e/X11Session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+// Xlib comes last: its macros (None, Bool, Status, ...) would clash with the
+// headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+extern char** environ;
+
+namespace velmora::e2e {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Xlib's default error handler ends the process; a window that vanishes
+// between two requests is normal here, so errors are only noted.
+int lastXError = 0;
+int NoteXError(::Display*, XErrorEvent* event) {
+  lastXError = event->error_code;
+  return 0;
+}
+
+std::vector<char*> CStrings(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (auto& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Forks and execs `argv` (argv[0] a full path) in a new process group, with
+// stdin from /dev/null and stdout and stderr to the given descriptors (or
+// /dev/null). The child dies with the test process, so that a crash of the
+// test leaves no server behind.
+pid_t Spawn(std::vector<std::string> argv, std::vector<std::string> env, const std::string& cwd,
+            int outFd, int errFd) {
+  std::vector<char*> args = CStrings(argv);
+  std::vector<char*> envp = CStrings(env);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls from here to exec.
+    setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
+    const int devNull = open("/dev/null", O_RDWR);
+    dup2(devNull, 0);
+    dup2(outFd >= 0 ? outFd : devNull, 1);
+    dup2(errFd >= 0 ? errFd : devNull, 2);
+    execve(args[0], args.data(), envp.data());
+    _exit(127);
+  }
+  // Set here too, so that the group exists before the parent signals it.
+  if (pid > 0) setpgid(pid, pid);
+  return pid;
+}
+
+std::string Resolve(const std::string& program) {
+  if (program.find('/') != std::string::npos) return program;
+  return FindInPath(program);
+}
+
+std::string MakeTempDir(const char* pattern) {
+  std::string path = (fs::temp_directory_path() / pattern).string();
+  if (!mkdtemp(path.data())) return {};
+  return fs::canonical(path).string();
+}
+
+bool FileExists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+// The pid that an X server wrote into its lock file.
+pid_t LockOwner(int display) {
+  std::ifstream lock("/tmp/.X" + std::to_string(display) + "-lock");
+  long pid = 0;
+  lock >> pid;
+  return static_cast<pid_t>(pid);
+}
+
+std::string WindowText(WindowId window) {
+  return std::to_string(window);
+}
+
+}  // namespace
+
+std::string FindInPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path ? path : "/usr/local/bin:/usr/bin:/bin");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    if (folder.empty()) continue;
+    const std::string candidate = folder + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+// ---------------------------------------------------------------------------
+// ChildProcess
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept {
+  *this = std::move(other);
+}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+  if (this != &other) {
+    Kill();
+    pid_ = std::exchange(other.pid_, -1);
+    started_ = other.started_;
+    status_ = std::exchange(other.status_, std::nullopt);
+  }
+  return *this;
+}
+
+ChildProcess::~ChildProcess() {
+  Kill();
+}
+
+bool ChildProcess::Reap(bool block) {
+  if (status_) return true;
+  if (pid_ <= 0) return false;
+  int raw = 0;
+  pid_t done;
+  do {
+    done = waitpid(pid_, &raw, block ? 0 : WNOHANG);
+  } while (done < 0 && errno == EINTR);
+  if (done != pid_) return false;
+  status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  return true;
+}
+
+bool ChildProcess::Running() {
+  return pid_ > 0 && !Reap(false);
+}
+
+std::optional<int> ChildProcess::WaitExit(milliseconds timeout) {
+  if (pid_ <= 0) return std::nullopt;
+  WaitUntil([this] { return Reap(false); }, timeout);
+  return status_;
+}
+
+void ChildProcess::Kill() {
+  if (pid_ <= 0) return;
+  // A process that has already ended is left alone, group and all: once its
+  // group is empty, the group's id may belong to someone else.
+  if (!Reap(false)) {
+    kill(-pid_, SIGTERM);
+    if (!WaitUntil([this] { return Reap(false); }, milliseconds(3000))) {
+      kill(-pid_, SIGKILL);
+      Reap(true);
+    }
+    // Whatever else was in the group goes too; the id cannot have been
+    // taken again in the moment since the leader was reaped.
+    kill(-pid_, SIGKILL);
+  }
+  pid_ = -1;
+}
+
+// ---------------------------------------------------------------------------
+// ProgramFolder
+
+ProgramFolder::ProgramFolder(const std::string& executable)
+    : root_(MakeTempDir("velmora-e2e-XXXXXX")) {
+  if (root_.empty()) throw std::runtime_error("cannot make a temporary program folder");
+  path_ = root_ + "/program";
+  fs::create_directories(path_ + "/To_read");
+  fs::copy_file(executable, Executable(), fs::copy_options::overwrite_existing);
+  fs::permissions(Executable(), fs::perms::owner_all, fs::perm_options::add);
+}
+
+ProgramFolder::~ProgramFolder() {
+  std::error_code ignored;
+  if (!root_.empty()) fs::remove_all(root_, ignored);
+}
+
+std::string ProgramFolder::WriteText(const std::string& name, const std::string& bytes) const {
+  WriteFile("To_read/" + name, bytes);
+  return path_ + "/To_read/" + name;
+}
+
+void ProgramFolder::WriteFile(const std::string& relative, const std::string& bytes) const {
+  std::ofstream out(path_ + "/" + relative, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::optional<std::string> ProgramFolder::ReadFile(const std::string& relative) const {
+  std::ifstream in(path_ + "/" + relative, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// ---------------------------------------------------------------------------
+// X11Session: the connection
+
+struct X11Session::Connection {
+  ::Display* display = nullptr;
+  ::Window root = 0;
+
+  ~Connection() {
+    if (display) XCloseDisplay(display);
+  }
+
+  Atom Intern(const char* name) const { return XInternAtom(display, name, False); }
+
+  // A property of 32-bit items (windows, atoms, cardinals), as Xlib hands
+  // them out: one long an item.
+  std::vector<unsigned long> Longs(::Window window, const char* name) const {
+    std::vector<unsigned long> values;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    lastXError = 0;
+    if (XGetWindowProperty(display, window, Intern(name), 0, 4096, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success &&
+        data) {
+      if (format == 32) {
+        const auto* items = reinterpret_cast<const unsigned long*>(data);
+        values.assign(items, items + count);
+      }
+      XFree(data);
+    }
+    return values;
+  }
+
+  std::optional<std::string> Text(::Window window, const char* name) const {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, Intern(name), 0, 65536, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data) != Success ||
+        !data) {
+      return std::nullopt;
+    }
+    std::optional<std::string> text;
+    if (format == 8) text = std::string(reinterpret_cast<const char*>(data), count);
+    XFree(data);
+    return text;
+  }
+};
+
+X11Session::X11Session() : x_(std::make_unique<Connection>()) {}
+
+X11Session::~X11Session() {
+  // The connection goes first: Xlib ends the process when its server dies
+  // under it.
+  x_.reset();
+  windowManager_.Kill();
+  server_.Kill();
+  std::error_code ignored;
+  if (!tempDir_.empty()) fs::remove_all(tempDir_, ignored);
+}
+
+std::unique_ptr<X11Session> X11Session::Start(std::string& problem, bool& noServer) {
+  noServer = false;
+  const std::string xvfb = FindInPath("Xvfb");
+  if (xvfb.empty()) {
+    noServer = true;
+    problem = "no X server can be started: Xvfb is not installed (scripts/deps.sh installs it)";
+    return nullptr;
+  }
+  for (const char* tool : {"openbox", "xdotool"}) {
+    if (FindInPath(tool).empty()) {
+      problem = std::string(tool) + " is not installed (scripts/deps.sh installs it)";
+      return nullptr;
+    }
+  }
+  XSetErrorHandler(NoteXError);
+
+  std::unique_ptr<X11Session> session(new X11Session());
+  session->tempDir_ = MakeTempDir("velmora-x11-XXXXXX");
+  const std::string serverLog = session->tempDir_ + "/Xvfb.log";
+
+  const int first = 80 + static_cast<int>(getpid() % 100);
+  for (int attempt = 0; attempt < 40 && !session->x_->display; ++attempt) {
+    const int n = 80 + (first - 80 + attempt) % 400;
+    const std::string name = ":" + std::to_string(n);
+    if (FileExists("/tmp/.X11-unix/X" + std::to_string(n)) ||
+        FileExists("/tmp/.X" + std::to_string(n) + "-lock")) {
+      continue;
+    }
+    const int log = open(serverLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ChildProcess server(
+        Spawn({xvfb, name, "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"},
+              {"PATH=/usr/bin:/bin"}, "/", log, log),
+        Clock::now());
+    if (log >= 0) close(log);
+    if (!server.Valid()) continue;
+    // The server answers once it listens; another server that took the
+    // number first makes ours end, so the lock file must name ours.
+    ::Display* display = nullptr;
+    WaitUntil([&] {
+      if (!server.Running()) return true;
+      display = XOpenDisplay(name.c_str());
+      return display != nullptr;
+    });
+    if (display && (!server.Running() || LockOwner(n) != server.Pid())) {
+      XCloseDisplay(display);
+      display = nullptr;
+    }
+    if (!display) continue;
+    session->display_ = name;
+    session->x_->display = display;
+    session->x_->root = XDefaultRootWindow(display);
+    session->server_ = std::move(server);
+  }
+  if (!session->x_->display) {
+    noServer = true;
+    problem = "no X server can be started: Xvfb did not answer on any free display";
+    return nullptr;
+  }
+
+  session->windowManager_ =
+      session->Launch({"openbox", "--sm-disable"}, "/", session->tempDir_ + "/openbox.log");
+  Connection& x = *session->x_;
+  const bool managed = WaitUntil([&] {
+    return !x.Longs(x.root, "_NET_SUPPORTING_WM_CHECK").empty() ||
+           !session->windowManager_.Running();
+  });
+  if (!managed || !session->windowManager_.Running()) {
+    problem = "openbox did not start on " + session->display_;
+    return nullptr;
+  }
+  return session;
+}
+
+std::vector<std::string> X11Session::ChildEnvironment() const {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string_view text(*entry);
+    const std::string_view key = text.substr(0, text.find('='));
+    if (key == "DISPLAY" || key == "QT_QPA_PLATFORM" || key == "WAYLAND_DISPLAY" ||
+        key == "XAUTHORITY" || key == "XDG_RUNTIME_DIR") {
+      continue;
+    }
+    env.emplace_back(text);
+  }
+  env.push_back("DISPLAY=" + display_);
+  // The test process itself runs on the offscreen platform; its children
+  // are ordinary X clients.
+  env.push_back("QT_QPA_PLATFORM=xcb");
+  env.push_back("XDG_RUNTIME_DIR=" + tempDir_);
+  return env;
+}
+
+QSize X11Session::ScreenSize() const {
+  const int screen = XDefaultScreen(x_->display);
+  return {XDisplayWidth(x_->display, screen), XDisplayHeight(x_->display, screen)};
+}
+
+// ---------------------------------------------------------------------------
+// X11Session: commands and processes
+
+CommandResult X11Session::Run(const std::vector<std::string>& argv, milliseconds timeout) const {
+  CommandResult result;
+  std::vector<std::string> args = argv;
+  args[0] = Resolve(args[0]);
+  if (args[0].empty()) {
+    result.err = argv[0] + ": not found";
+    return result;
+  }
+  int out[2], err[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return result;
+  if (pipe2(err, O_CLOEXEC) != 0) {
+    close(out[0]);
+    close(out[1]);
+    return result;
+  }
+  ChildProcess child(Spawn(args, ChildEnvironment(), "", out[1], err[1]), Clock::now());
+  close(out[1]);
+  close(err[1]);
+
+  const auto deadline = Clock::now() + timeout;
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  int openPipes = 2;
+  while (openPipes > 0 && child.Valid()) {
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) {
+      result.timedOut = true;
+      break;
+    }
+    if (poll(fds, 2, static_cast<int>(left)) < 0 && errno != EINTR) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char buffer[4096];
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --openPipes;
+      }
+    }
+  }
+  for (auto& fd : fds) {
+    if (fd.fd >= 0) close(fd.fd);
+  }
+  if (!result.timedOut) {
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+    if (const auto status = child.WaitExit(std::max(left, milliseconds(0)))) {
+      result.status = *status;
+    } else {
+      result.timedOut = true;
+    }
+  }
+  return result;  // a child still running is killed here
+}
+
+ChildProcess X11Session::Launch(const std::vector<std::string>& argv, const std::string& cwd,
+                                const std::string& logPath) const {
+  std::vector<std::string> args = argv;
+  args[0] = Resolve(args[0]);
+  if (args[0].empty()) return {};
+  const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const auto started = Clock::now();
+  const pid_t pid = Spawn(args, ChildEnvironment(), cwd, log, log);
+  if (log >= 0) close(log);
+  return {pid, started};
+}
+
+ChildProcess X11Session::StartProgram(const ProgramFolder& folder) const {
+  return Launch({folder.Executable()}, folder.Path(), folder.LogPath());
+}
+
+// ---------------------------------------------------------------------------
+// X11Session: windows
+
+std::vector<WindowId> X11Session::Windows() const {
+  std::vector<WindowId> windows;
+  for (const unsigned long window : x_->Longs(x_->root, "_NET_CLIENT_LIST")) {
+    if (IsShown(window)) windows.push_back(window);
+  }
+  return windows;
+}
+
+bool X11Session::IsShown(WindowId window) const {
+  XWindowAttributes attributes;
+  lastXError = 0;
+  return XGetWindowAttributes(x_->display, window, &attributes) != 0 && lastXError == 0 &&
+         attributes.map_state == IsViewable;
+}
+
+std::vector<WindowId> X11Session::FindWindows(const std::string& nameRegex) const {
+  const std::regex pattern(nameRegex);
+  std::vector<WindowId> found;
+  for (const WindowId window : Windows()) {
+    if (std::regex_search(WindowName(window), pattern)) found.push_back(window);
+  }
+  return found;
+}
+
+std::optional<WindowId> X11Session::FindWindow(const std::string& nameRegex,
+                                               milliseconds timeout) const {
+  const std::regex pattern(nameRegex);
+  return WaitForWindow(
+      [&](WindowId window) { return std::regex_search(WindowName(window), pattern); }, timeout);
+}
+
+std::optional<WindowId> X11Session::WaitForWindow(const std::function<bool(WindowId)>& match,
+                                                  milliseconds timeout) const {
+  std::optional<WindowId> found;
+  WaitUntil(
+      [&] {
+        for (const WindowId window : Windows()) {
+          if (match(window)) {
+            found = window;
+            return true;
+          }
+        }
+        return false;
+      },
+      timeout);
+  return found;
+}
+
+bool X11Session::WaitGone(WindowId window, milliseconds timeout) const {
+  return WaitUntil(
+      [&] {
+        const auto windows = Windows();
+        return std::find(windows.begin(), windows.end(), window) == windows.end();
+      },
+      timeout);
+}
+
+std::string X11Session::WindowName(WindowId window) const {
+  if (auto name = x_->Text(window, "_NET_WM_NAME")) return *name;
+  return x_->Text(window, "WM_NAME").value_or("");
+}
+
+std::optional<pid_t> X11Session::WindowPid(WindowId window) const {
+  const auto values = x_->Longs(window, "_NET_WM_PID");
+  if (values.empty()) return std::nullopt;
+  return static_cast<pid_t>(values.front());
+}
+
+std::optional<WindowId> X11Session::TransientFor(WindowId window) const {
+  const auto values = x_->Longs(window, "WM_TRANSIENT_FOR");
+  if (values.empty()) return std::nullopt;
+  return values.front();
+}
+
+QRect X11Session::Geometry(WindowId window) const {
+  XWindowAttributes attributes;
+  lastXError = 0;
+  if (XGetWindowAttributes(x_->display, window, &attributes) == 0 || lastXError) return {};
+  int x = 0, y = 0;
+  ::Window child = 0;
+  XTranslateCoordinates(x_->display, window, x_->root, 0, 0, &x, &y, &child);
+  if (lastXError) return {};
+  return {x, y, attributes.width, attributes.height};
+}
+
+QMargins X11Session::FrameExtents(WindowId window) const {
+  const auto values = x_->Longs(window, "_NET_FRAME_EXTENTS");
+  if (values.size() < 4) return {};
+  // left, right, top, bottom
+  return QMargins(static_cast<int>(values[0]), static_cast<int>(values[2]),
+                  static_cast<int>(values[1]), static_cast<int>(values[3]));
+}
+
+std::vector<std::string> X11Session::WindowState(WindowId window) const {
+  std::vector<std::string> names;
+  for (const unsigned long atom : x_->Longs(window, "_NET_WM_STATE")) {
+    if (char* name = XGetAtomName(x_->display, atom)) {
+      names.emplace_back(name);
+      XFree(name);
+    }
+  }
+  return names;
+}
+
+std::optional<WindowId> X11Session::ActiveWindow() const {
+  const auto values = x_->Longs(x_->root, "_NET_ACTIVE_WINDOW");
+  if (values.empty() || values.front() == 0) return std::nullopt;
+  return values.front();
+}
+
+// ---------------------------------------------------------------------------
+// X11Session: input and screenshots
+
+bool X11Session::Activate(WindowId window) const {
+  if (ActiveWindow() != window &&
+      !Run({"xdotool", "windowactivate", "--sync", WindowText(window)}, milliseconds(5000)).Ok()) {
+    return false;
+  }
+  return WaitUntil([&] { return ActiveWindow() == window; }, milliseconds(5000));
+}
+
+bool X11Session::Keys(WindowId window, const std::vector<std::string>& keys) const {
+  if (!Activate(window)) return false;
+  // Without --window, xdotool types through XTEST into the focused window:
+  // real input, as from a keyboard, not events sent to one window.
+  std::vector<std::string> argv = {"xdotool", "key", "--clearmodifiers", "--delay", "30"};
+  argv.insert(argv.end(), keys.begin(), keys.end());
+  return Run(argv).Ok();
+}
+
+bool X11Session::Click(WindowId window, QPoint at) const {
+  if (!Activate(window)) return false;
+  return Run({"xdotool", "mousemove", "--window", WindowText(window), std::to_string(at.x()),
+              std::to_string(at.y()), "click", "1"})
+      .Ok();
+}
+
+QImage X11Session::Grab(const QRect& area) const {
+  const QRect clipped = area.intersected(QRect(QPoint(0, 0), ScreenSize()));
+  if (clipped.isEmpty()) return {};
+  lastXError = 0;
+  XImage* shot = XGetImage(x_->display, x_->root, clipped.x(), clipped.y(),
+                           static_cast<unsigned>(clipped.width()),
+                           static_cast<unsigned>(clipped.height()), ~0UL, ZPixmap);
+  if (!shot) return {};
+  QImage image;
+  if (shot->bits_per_pixel == 32 && shot->byte_order == LSBFirst && shot->red_mask == 0xff0000 &&
+      shot->green_mask == 0xff00 && shot->blue_mask == 0xff) {
+    image = QImage(reinterpret_cast<const uchar*>(shot->data), shot->width, shot->height,
+                   shot->bytes_per_line, QImage::Format_RGB32)
+                .copy();
+  } else {
+    // Any other visual, pixel by pixel through the masks.
+    image = QImage(shot->width, shot->height, QImage::Format_RGB32);
+    const auto channel = [](unsigned long pixel, unsigned long mask) {
+      if (mask == 0) return 0;
+      int shift = 0;
+      while (!((mask >> shift) & 1)) ++shift;
+      const unsigned long top = mask >> shift;
+      return static_cast<int>(((pixel >> shift) & top) * 255 / top);
+    };
+    for (int y = 0; y < shot->height; ++y) {
+      for (int x = 0; x < shot->width; ++x) {
+        const unsigned long pixel = XGetPixel(shot, x, y);
+        image.setPixel(x, y,
+                       qRgb(channel(pixel, shot->red_mask), channel(pixel, shot->green_mask),
+                            channel(pixel, shot->blue_mask)));
+      }
+    }
+  }
+  XDestroyImage(shot);
+  return image;
+}
+
+}  // namespace velmora::e2e

@@ -32,6 +32,7 @@ namespace velmora::e2e {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
 using ::testing::IsSupersetOf;
 
 // The sample's colours come from a settings file of the test's own: without
@@ -265,9 +266,14 @@ TEST_F(EndToEnd, AutoRunPresentsTheTextLineByLineFromTwoFifthsOfTheDisplay) {
   EXPECT_TRUE(session_->IsShown(settings_));
   EXPECT_TRUE(program_.Running());
 
-  // And it closes the settings window, which ends the program.
+  // And it closes the settings window, which ends the program and writes
+  // the choices into the settings file, keeping what was there.
   ASSERT_TRUE(session_->Keys(settings_, {"alt+F4"}));
   EXPECT_EQ(program_.WaitExit(), 0);
+  EXPECT_THAT(folder_->ReadFile("Config.ini").value_or(""),
+              MatchesRegex("\\[options\\]\r\nfonecolor=65535\r\nmanShowing=0\r\nDelay=10\r\n"
+                           "\\[font\\]\r\ncolor=8421504\r\nheight=-[0-9]+\r\n"
+                           "name=Times New Roman\r\nsize=20\r\n"));
 }
 
 TEST_F(EndToEnd, DisplayOpensAgainAfterAManualRunWithNoFile) {

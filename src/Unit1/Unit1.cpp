@@ -12,18 +12,7 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-TFont FormFont(const char* face, int height, TColor color, TFontStyles style = {},
-               TFontCharset charset = DEFAULT_CHARSET) {
-  TFont font;
-  font.SetName(face);
-  font.SetHeight(height);
-  font.SetColor(color);
-  font.SetStyle(style);
-  font.SetCharset(charset);
-  return font;
-}
-
-const TFont kCaptionFont = FormFont("MS Sans Serif", -13, clNavy, {TFontStyle::fsBold});
+const TFont kCaptionFont("MS Sans Serif", -13, clNavy, {TFontStyle::fsBold});
 
 // Reads the colour, height, name and size of a font from the settings file, in
 // that order: the size, applied last, decides the height.
@@ -43,7 +32,7 @@ TForm1::TForm1() : TForm("Form1") {
   SetClientSize(292, 242);
   SetPosition(383, 196);
   SetColor(clBtnFace);
-  SetFont(FormFont("MS Sans Serif", -11, clWindowText));
+  SetFont(TFont("MS Sans Serif", -11, clWindowText));
 
   BitBtn1 = new TBitBtn(this, "BitBtn1");
   BitBtn1->SetBounds(96, 184, 97, 25);
@@ -65,13 +54,13 @@ TForm1::TForm1() : TForm("Form1") {
   BitBtn2 = new TBitBtn(this, "BitBtn2");
   BitBtn2->SetBounds(208, 8, 81, 25);
   BitBtn2->SetCaption(u8"Шрифт...");
-  BitBtn2->SetFont(FormFont("MS Sans Serif", -13, clMaroon, {TFontStyle::fsBold}));
+  BitBtn2->SetFont(TFont("MS Sans Serif", -13, clMaroon, {TFontStyle::fsBold}));
 
   Label2 = new TLabel(this, "Label2");
   Label2->SetAutoSize(false);
   Label2->SetBounds(8, 112, 273, 57);
   Label2->SetAlignment(TAlignment::taCenter);
-  Label2->SetFont(FormFont("Courier New'", -27, clGray, {TFontStyle::fsBold}, RUSSIAN_CHARSET));
+  Label2->SetFont(TFont("Courier New'", -27, clGray, {TFontStyle::fsBold}, RUSSIAN_CHARSET));
   Label2->SetCaption(u8"Пример");
 
   BitBtn4 = new TBitBtn(this, "BitBtn4");
@@ -85,7 +74,7 @@ TForm1::TForm1() : TForm("Form1") {
   BitBtn5->SetKind(TBitBtnKind::bkClose);
 
   FontDialog1 = std::make_unique<TFontDialog>("FontDialog1");
-  FontDialog1->SetFont(FormFont("Arial", -29, clGray, {}, RUSSIAN_CHARSET));
+  FontDialog1->SetFont(TFont("Arial", -29, clGray, {}, RUSSIAN_CHARSET));
 
   Bevel1 = new TBevel(this, "Bevel1");
   Bevel1->SetBounds(0, 104, 289, 73);

@@ -17,11 +17,7 @@ TForm2::TForm2() : TForm("Form2") {
   SetClientSize(696, 480);
   SetWindowState(TWindowState::wsMaximized);
   SetColor(clBtnFace);
-  TFont font;
-  font.SetName("MS Sans Serif");
-  font.SetHeight(-11);
-  font.SetColor(clWindowText);
-  SetFont(font);
+  SetFont(TFont("MS Sans Serif", -11, clWindowText));
 
   Panel1 = new TPanel(this, "Panel1");
   Panel1->SetColor(clBtnFace);

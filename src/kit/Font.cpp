@@ -117,6 +117,11 @@ int MulDiv(int a, int b, int c) {
   return static_cast<int>(quotient);
 }
 
+TFont::TFont(std::string_view face, int height, TColor color, TFontStyles style, TFontCharset charset)
+    : height_(height), color_(color), style_(style), charset_(charset) {
+  SetName(face);
+}
+
 void TFont::SetName(std::string_view name) {
   if (name.empty()) return;
   name_ = std::string(name.substr(0, kMaxFaceLength));

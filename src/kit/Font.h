@@ -64,6 +64,11 @@ int MulDiv(int a, int b, int c);
 
 class TFont {
  public:
+  TFont() = default;
+  // A font with every property given, as a window's form describes it.
+  TFont(std::string_view face, int height, TColor color, TFontStyles style = {},
+        TFontCharset charset = DEFAULT_CHARSET);
+
   // Longest face name a font keeps.
   static constexpr std::size_t kMaxFaceLength = 31;
 

@@ -114,13 +114,7 @@ struct OpeningCase {
 
 TFont MakeFont(const char* face, int height, TColor color, TFontStyles style,
                TFontCharset charset) {
-  TFont font;
-  font.SetName(face);
-  font.SetHeight(height);
-  font.SetColor(color);
-  font.SetStyle(style);
-  font.SetCharset(charset);
-  return font;
+  return TFont(face, height, color, style, charset);
 }
 
 class FontWindowOpeningTest : public Fixture, public ::testing::WithParamInterface<OpeningCase> {};

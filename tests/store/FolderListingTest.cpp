@@ -9,8 +9,8 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,8 +95,8 @@ TEST_F(FolderListingTest, HoldsOrdinaryFilesSortedRegardlessOfCase) {
 
   const FolderListing listing = ListingIn(root_);
 
-  const std::vector<std::string> expected = {"a b.txt", "A.TXT", "B.txt",  "b.txt", "link.txt",
-                                             "README",  "zeta",  cp1251,   utf8};
+  const std::vector<std::string> expected = {"a b.txt", "A.TXT", "B.txt", "b.txt", "link.txt",
+                                             "README",  "zeta",  cp1251,  utf8};
   EXPECT_EQ(listing.Items(), expected);
   ASSERT_EQ(listing.Count(), static_cast<int>(expected.size()));
   EXPECT_EQ(listing.Item(0), "a b.txt");

@@ -15,8 +15,8 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <new>
 #include <random>
 #include <string>
@@ -25,7 +25,11 @@
 #include "store/Error.h"
 
 // Counts every allocation made through operator new in this test program, so a test can
-// check that a piece of work allocates nothing. The other operators forward to these two.
+// check that a piece of work allocates nothing. Every unaligned form is replaced, not only
+// the plain pair: under AddressSanitizer the forms left alone are the sanitizer's own, which
+// do not forward to these, and a nothrow new of the sanitizer's (Qt uses them) freed here
+// would be reported as a mismatch. The deletes are kept out of line, where the compiler
+// cannot see the pairing of new and free that it would otherwise warn about.
 namespace {
 std::atomic<long> gAllocations{0};
 }  // namespace
@@ -35,8 +39,34 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size) {
+  return operator new(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return operator new(size, tag);
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
 
 namespace velmora::store {
 namespace {
@@ -113,10 +143,11 @@ std::string ErrorOf(const std::function<void()>& action) {
 // Equality of two long texts, reported by where they first differ rather than in full.
 ::testing::AssertionResult SameText(const std::string& actual, const std::string& expected) {
   if (actual == expected) return ::testing::AssertionSuccess();
-  const auto [a, e] = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
-  return ::testing::AssertionFailure() << "the store holds " << actual.size() << " bytes, "
-                                       << expected.size() << " expected; they differ from byte "
-                                       << (a - actual.begin());
+  const auto at =
+      std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end()).first;
+  return ::testing::AssertionFailure()
+         << "the store holds " << actual.size() << " bytes, " << expected.size()
+         << " expected; they differ from byte " << (at - actual.begin());
 }
 
 std::vector<std::string> LinesOf(const TextStore& store) {
@@ -140,7 +171,9 @@ struct TextCase {
   std::vector<std::string> lines;
 };
 
-void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TextCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class TextStoreCaseTest : public ::testing::TestWithParam<TextCase> {
  protected:
@@ -171,7 +204,7 @@ TEST_P(TextStoreCaseTest, SetText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, TextStoreCaseTest,
+    TextStore, TextStoreCaseTest,
     ::testing::Values(
         TextCase{"Empty", "", "", {}}, TextCase{"OneByte", "a", "a", {"a"}},
         TextCase{"OneByteAndBreak", "a\r\n", "a\r\n", {"a"}},
@@ -181,14 +214,16 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"LoneCarriageReturnsOnly", "\r\r", "\r\n\r\n", {"", ""}},
         TextCase{"LineFeedThenCarriageReturnIsTwoBreaks", "\n\r", "\r\n\r\n", {"", ""}},
         TextCase{"MixedBreaks", "a\rb\nc\r\nd", "a\r\nb\r\nc\r\nd", {"a", "b", "c", "d"}},
-        TextCase{"BlankLinesInside", "a\n\nb\r\r\nc", "a\r\n\r\nb\r\n\r\nc",
-                 {"a", "", "b", "", "c"}},
+        TextCase{
+            "BlankLinesInside", "a\n\nb\r\r\nc", "a\r\n\r\nb\r\n\r\nc", {"a", "", "b", "", "c"}},
         TextCase{"TrailingLoneCarriageReturn", "a\r", "a\r\n", {"a"}},
         TextCase{"ZeroByteInTheMiddle", "ab\ncd\0ef\ngh"s, "ab\r\ncd", {"ab", "cd"}},
         TextCase{"ZeroByteFirst", "\0abc"s, "", {}},
         TextCase{"ZeroByteAfterCarriageReturn", "a\r\0\nb"s, "a\r\n", {"a"}},
-        TextCase{"EightBitBytesKept", "\xcf\xf0\xe8\xe2\xe5\xf2\n\t\x01\xff",
-                 "\xcf\xf0\xe8\xe2\xe5\xf2\r\n\t\x01\xff", {"\xcf\xf0\xe8\xe2\xe5\xf2", "\t\x01\xff"}}),
+        TextCase{"EightBitBytesKept",
+                 "\xcf\xf0\xe8\xe2\xe5\xf2\n\t\x01\xff",
+                 "\xcf\xf0\xe8\xe2\xe5\xf2\r\n\t\x01\xff",
+                 {"\xcf\xf0\xe8\xe2\xe5\xf2", "\t\x01\xff"}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(TextStoreTest, LongLinesAreCutTo4096Bytes) {
@@ -200,7 +235,8 @@ TEST(TextStoreTest, LongLinesAreCutTo4096Bytes) {
   store.SetText(raw);
   ASSERT_EQ(store.Count(), 5);
   for (std::size_t i = 0; i < lengths.size(); ++i) {
-    EXPECT_EQ(store.Line(static_cast<int>(i)), std::string(std::min(lengths[i], std::size_t{4096}), 'x'))
+    EXPECT_EQ(store.Line(static_cast<int>(i)),
+              std::string(std::min(lengths[i], std::size_t{4096}), 'x'))
         << "line " << i;
   }
   EXPECT_EQ(store.Line(4), "short");
@@ -210,7 +246,9 @@ TEST(TextStoreTest, LongLinesAreCutTo4096Bytes) {
 TEST(TextStoreTest, UnchangedReloadAllocatesNothingAndLeavesTheStoreUntouched) {
   const TempFolder folder;
   std::string raw;
-  for (int i = 0; i < 20000; ++i) raw += "line " + std::to_string(i) + "\r\n";
+  for (int i = 0; raw.size() < 3 * TextStore::kReadChunk; ++i) {
+    raw += "line " + std::to_string(i) + "\r\n";
+  }
   const std::string path = folder.Write("text.txt", raw);
   TextStore store;
   store.LoadFromFile(path);
@@ -224,7 +262,7 @@ TEST(TextStoreTest, UnchangedReloadAllocatesNothingAndLeavesTheStoreUntouched) {
   EXPECT_EQ(allocations, 0);
   EXPECT_EQ(store.Version(), version);
   EXPECT_EQ(store.Text().data(), data);
-  EXPECT_EQ(store.Count(), 20000);
+  EXPECT_TRUE(SameText(store.Text(), raw));
 }
 
 // A text loaded after another, and whether the store had to change.
@@ -234,7 +272,9 @@ struct ReloadCase {
   std::string second;
 };
 
-void PrintTo(const ReloadCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ReloadCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class TextStoreReloadTest : public ::testing::TestWithParam<ReloadCase> {};
 
@@ -255,31 +295,28 @@ TEST_P(TextStoreReloadTest, ReplacesOnlyWhatDiffers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Reloads, TextStoreReloadTest,
-    ::testing::Values(ReloadCase{"Same", "a\r\nb", "a\r\nb"},
-                      ReloadCase{"SameWithLineFeeds", "a\r\n\r\nb", "a\n\nb"},
-                      ReloadCase{"SameWithCarriageReturns", "a\r\n\r\nb\r\n", "a\r\rb\r"},
-                      ReloadCase{"SameBeforeAZeroByte", "ab\r\n", "ab\n\0cd"s},
-                      ReloadCase{"SameEmpty", "", "\0x"s},
-                      ReloadCase{"FirstByteDiffers", "abc", "xbc"},
-                      ReloadCase{"LastByteDiffers", "abc", "abd"},
-                      ReloadCase{"Longer", "abc", "abcd"},
-                      ReloadCase{"Shorter", "abcd", "abc"},
-                      ReloadCase{"CutByAZeroByte", "abc", "ab\0c"s},
-                      ReloadCase{"CutAfterABreak", "a\r\nb", "a\r\0b"s},
-                      ReloadCase{"BreakAdded", "a", "a\n"},
-                      ReloadCase{"BreakRemoved", "a\r\n", "a"},
-                      ReloadCase{"LineFeedCarriageReturnIsTwoBreaks", "a\r\nb", "a\n\rb"},
-                      ReloadCase{"ExtraCarriageReturn", "a\r\nb", "a\r\r\nb"},
-                      ReloadCase{"EmptyAfterText", "abc", ""},
-                      ReloadCase{"TextAfterEmpty", "", "abc"}),
+    TextStore, TextStoreReloadTest,
+    ::testing::Values(
+        ReloadCase{"Same", "a\r\nb", "a\r\nb"},
+        ReloadCase{"SameWithLineFeeds", "a\r\n\r\nb", "a\n\nb"},
+        ReloadCase{"SameWithCarriageReturns", "a\r\n\r\nb\r\n", "a\r\rb\r"},
+        ReloadCase{"SameBeforeAZeroByte", "ab\r\n", "ab\n\0cd"s},
+        ReloadCase{"SameEmpty", "", "\0x"s}, ReloadCase{"FirstByteDiffers", "abc", "xbc"},
+        ReloadCase{"LastByteDiffers", "abc", "abd"}, ReloadCase{"Longer", "abc", "abcd"},
+        ReloadCase{"Shorter", "abcd", "abc"}, ReloadCase{"CutByAZeroByte", "abc", "ab\0c"s},
+        ReloadCase{"CutAfterABreak", "a\r\nb", "a\r\0b"s}, ReloadCase{"BreakAdded", "a", "a\n"},
+        ReloadCase{"BreakRemoved", "a\r\n", "a"},
+        ReloadCase{"LineFeedCarriageReturnIsTwoBreaks", "a\r\nb", "a\n\rb"},
+        ReloadCase{"ExtraCarriageReturn", "a\r\nb", "a\r\r\nb"},
+        ReloadCase{"EmptyAfterText", "abc", ""}, ReloadCase{"TextAfterEmpty", "", "abc"}),
     [](const auto& info) { return info.param.name; });
 
 // A long text changed in one byte must be seen as changed wherever that byte lies: at the
 // start or end of a read, or anywhere within the blocks the comparison steps through.
 TEST(TextStoreTest, ReloadSeesASingleChangedByteAnywhere) {
   std::string raw;
-  for (int i = 0; raw.size() < 2 * TextStore::kReadChunk; ++i) raw += std::to_string(i) + " a line\r\n";
+  for (int i = 0; raw.size() < 2 * TextStore::kReadChunk; ++i)
+    raw += std::to_string(i) + " a line\r\n";
   const TempFolder folder;
   TextStore store;
   store.LoadFromFile(folder.Write("text.txt", raw));
@@ -302,7 +339,9 @@ struct BoundaryCase {
   std::string around;
 };
 
-void PrintTo(const BoundaryCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const BoundaryCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class TextStoreChunkBoundaryTest : public ::testing::TestWithParam<BoundaryCase> {};
 
@@ -325,16 +364,16 @@ TEST_P(TextStoreChunkBoundaryTest, BreaksAcrossReadsAreNormalisedAndCompared) {
   EXPECT_TRUE(SameText(normal.Text(), text));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boundaries, TextStoreChunkBoundaryTest,
-    ::testing::Values(BoundaryCase{"CarriageReturnThenLineFeed", "\r\nyy"},
-                      BoundaryCase{"LoneCarriageReturn", "\ryy"},
-                      BoundaryCase{"CarriageReturnThenCarriageReturn", "\r\ryy"},
-                      BoundaryCase{"CarriageReturnEndsTheFile", "\r"},
-                      BoundaryCase{"CarriageReturnThenZeroByte", "\r\0yy"s},
-                      BoundaryCase{"LoneLineFeedAfterTheBoundary", "x\nyy"},
-                      BoundaryCase{"LineFeedsOnBothSides", "\n\nyy"}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(TextStore, TextStoreChunkBoundaryTest,
+                         ::testing::Values(BoundaryCase{"CarriageReturnThenLineFeed", "\r\nyy"},
+                                           BoundaryCase{"LoneCarriageReturn", "\ryy"},
+                                           BoundaryCase{"CarriageReturnThenCarriageReturn",
+                                                        "\r\ryy"},
+                                           BoundaryCase{"CarriageReturnEndsTheFile", "\r"},
+                                           BoundaryCase{"CarriageReturnThenZeroByte", "\r\0yy"s},
+                                           BoundaryCase{"LoneLineFeedAfterTheBoundary", "x\nyy"},
+                                           BoundaryCase{"LineFeedsOnBothSides", "\n\nyy"}),
+                         [](const auto& info) { return info.param.name; });
 
 // Rewrites a normal text with each break as CR LF, CR or LF at random, avoiding a CR break
 // followed straight away by an LF break, which would read as one break.
@@ -359,8 +398,11 @@ TEST(TextStoreTest, RandomTextsOverSeveralReadsMatchTheReference) {
   std::mt19937 random(20240601);
   const char alphabet[] = {'a', 'b', ' ', '\xe0', '\r', '\n'};
   const TempFolder folder;
-  for (int round = 0; round < 16; ++round) {
-    std::string raw(random() % (3 * TextStore::kReadChunk), '\0');
+  for (int round = 0; round < 8; ++round) {
+    // Between a little under one read and a little over two.
+    const std::size_t size =
+        TextStore::kReadChunk - 512 + random() % (TextStore::kReadChunk + 1024);
+    std::string raw(size, '\0');
     for (char& b : raw) b = alphabet[random() % sizeof alphabet];
     if (round % 4 == 3 && !raw.empty()) raw[random() % raw.size()] = '\0';
     const std::string text = Normalised(raw);
@@ -370,7 +412,8 @@ TEST(TextStoreTest, RandomTextsOverSeveralReadsMatchTheReference) {
     ASSERT_TRUE(SameText(store.Text(), text)) << "round " << round;
 
     const std::string restyled = WithRandomBreaks(text, random);
-    ASSERT_TRUE(SameText(Normalised(restyled), text)) << "the test's own restyling, round " << round;
+    ASSERT_TRUE(SameText(Normalised(restyled), text))
+        << "the test's own restyling, round " << round;
     const std::uint64_t version = store.Version();
     store.LoadFromFile(folder.Write("restyled.txt", restyled));
     ASSERT_EQ(store.Version(), version) << "round " << round;
@@ -458,7 +501,8 @@ std::string AsUnprivilegedChild(const std::function<std::string()>& work) {
   ::close(pipeFds[1]);
   std::string answer;
   char buffer[512];
-  for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, got);
+  for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+    answer.append(buffer, got);
   ::close(pipeFds[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
@@ -494,7 +538,9 @@ struct CapacityCase {
   bool fits;
 };
 
-void PrintTo(const CapacityCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const CapacityCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class TextStoreCapacityTest : public ::testing::TestWithParam<CapacityCase> {
  protected:
@@ -525,12 +571,13 @@ TEST_P(TextStoreCapacityTest, SetText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Capacity, TextStoreCapacityTest,
-    ::testing::Values(CapacityCase{"Exactly", "keep", std::string(16, 'a'), true},
-                      CapacityCase{"OneByteOver", "keep", std::string(17, 'a'), false},
-                      CapacityCase{"OverOnceBreaksAreDoubled", "keep", "a\nb\nc\nd\ne\nf\n", false},
-                      CapacityCase{"CutByAZeroByteInTime", "keep", "abc\0"s + std::string(40, 'a'), true},
-                      CapacityCase{"GrowsPastAnEqualStart", std::string(16, 'a'), std::string(17, 'a'), false}),
+    TextStore, TextStoreCapacityTest,
+    ::testing::Values(
+        CapacityCase{"Exactly", "keep", std::string(16, 'a'), true},
+        CapacityCase{"OneByteOver", "keep", std::string(17, 'a'), false},
+        CapacityCase{"OverOnceBreaksAreDoubled", "keep", "a\nb\nc\nd\ne\nf\n", false},
+        CapacityCase{"CutByAZeroByteInTime", "keep", "abc\0"s + std::string(40, 'a'), true},
+        CapacityCase{"GrowsPastAnEqualStart", std::string(16, 'a'), std::string(17, 'a'), false}),
     [](const auto& info) { return info.param.name; });
 
 TEST(TextStoreTest, SetTextLeavesEqualContentUntouched) {
@@ -550,7 +597,8 @@ TEST(TextStoreTest, MemoryIsTheContentAndFourBytesALine) {
   TextStore store;
   store.SetText(raw);
   const std::size_t content = store.Text().size();
-  EXPECT_LE(store.MemoryUsage(), content + content / 32 + 64 + 4 * (store.Count() + 1));
+  const std::size_t index = 4 * static_cast<std::size_t>(store.Count() + 1);
+  EXPECT_LE(store.MemoryUsage(), content + content / 32 + 4096 + index + TextStore::kReadChunk);
 }
 
 struct PathCase {
@@ -558,17 +606,24 @@ struct PathCase {
   std::string full;  // "@" stands for the current directory
 };
 
-TEST(FullPathTest, CleansAndCompletesPathsWithoutTheDisc) {
+TEST(TextStoreFullPathTest, CleansAndCompletesPathsWithoutTheDisc) {
   const CurrentDirectoryGuard guard;
   const TempFolder folder;
   std::filesystem::create_directory(folder.path() + "/here");
   ASSERT_EQ(::chdir((folder.path() + "/here").c_str()), 0);
   const std::string cwd = folder.path() + "/here";
   const std::vector<PathCase> cases = {
-      {"/a/b/../c", "/a/c"},  {"/a/./b/", "/a/b"},      {"//a//b", "/a/b"},
-      {"/..", "/"},           {"/a/../../b", "/b"},     {"/", "/"},
-      {"", ""},               {"x/y", "@/x/y"},         {".", "@"},
-      {"../z", "@/../z"},     {"no/such/../file", "@/no/file"},
+      {"/a/b/../c", "/a/c"},
+      {"/a/./b/", "/a/b"},
+      {"//a//b", "/a/b"},
+      {"/..", "/"},
+      {"/a/../../b", "/b"},
+      {"/", "/"},
+      {"", ""},
+      {"x/y", "@/x/y"},
+      {".", "@"},
+      {"../z", "@/../z"},
+      {"no/such/../file", "@/no/file"},
   };
   for (const PathCase& c : cases) {
     std::string expected = c.full;

@@ -1,0 +1,327 @@
+// The text store under the Auto mode's load: reloading a whole file at every tick.
+//
+// Each reload is measured beside the floor of reading the same file with read(2) into a
+// buffer that is reused, in the same run and with the page cache warm for both, so the
+// ratio shows what the comparison and normalisation add to the reading itself. The floor is
+// the faster of two ways to read: the whole file at once into a buffer of its size, and
+// piece by piece into a buffer the size of the store's own, which mostly wins because its
+// buffer stays in the cache. Times are process CPU time, system time included, so that
+// other programs sharing the machine weigh on the figures as little as possible.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/TextStore.h"
+#include "support/Table.h"
+
+namespace {
+
+using velmora::store::TextStore;
+
+constexpr std::size_t kMiB = 1024 * 1024;
+constexpr int kRepetitions = 7;
+
+// Text like the program is given: Windows-1251 words in lines of 20 to 120 bytes, each
+// ended by CR LF, or by LF alone when `lineFeeds` is set.
+std::string MakeText(std::size_t size, unsigned seed, bool lineFeeds = false) {
+  std::mt19937 random(seed);
+  std::string text;
+  text.reserve(size);
+  while (text.size() < size) {
+    const std::size_t length = 20 + random() % 101;
+    const std::size_t lineEnd = text.size() + length;
+    while (text.size() < lineEnd) {
+      const std::size_t word = 1 + random() % 9;
+      for (std::size_t i = 0; i < word && text.size() < lineEnd; ++i) {
+        text.push_back(static_cast<char>(0xE0 + random() % 32));
+      }
+      if (text.size() < lineEnd) text.push_back(random() % 12 == 0 ? ',' : ' ');
+    }
+    text += lineFeeds ? "\n" : "\r\n";
+  }
+  text.resize(size);
+  return text;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  const bool written =
+      file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (file != nullptr && std::fclose(file) != 0) throw std::runtime_error("cannot write " + path);
+  if (!written) throw std::runtime_error("cannot write " + path);
+}
+
+// Reads the file into `buffer`, all of it at once when `piece` is 0 (the buffer being large
+// enough), otherwise `piece` bytes at a time over the buffer's start.
+std::size_t ReadFile(const std::string& path, std::vector<char>& buffer, std::size_t piece) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + path);
+  std::size_t total = 0;
+  for (;;) {
+    const std::size_t at = piece == 0 ? total : 0;
+    const ssize_t got = ::read(fd, buffer.data() + at, piece == 0 ? buffer.size() - at : piece);
+    if (got <= 0) break;
+    total += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  return total;
+}
+
+// The files under test, in a folder of their own that is removed at the end.
+struct Fixture {
+  std::string folder;
+  std::map<std::size_t, std::string> unchanged;  // size -> path
+  std::string lineFeeds;                         // 16 MiB with LF breaks
+  std::string changedA, changedB;                // 128 MiB, differing in the middle byte
+  std::size_t largest = 128 * kMiB;
+  std::vector<char> buffer;
+
+  Fixture() {
+    char pattern[] = "/tmp/velmora-bench-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+    folder = pattern;
+    try {
+      Write();
+    } catch (...) {
+      Remove();
+      throw;
+    }
+  }
+  ~Fixture() { Remove(); }
+
+  void Write() {
+    for (std::size_t size : {1 * kMiB, 16 * kMiB, 128 * kMiB}) {
+      unchanged[size] = folder + "/text-" + std::to_string(size / kMiB) + ".txt";
+      WriteFile(unchanged[size], MakeText(size, static_cast<unsigned>(size)));
+    }
+    lineFeeds = folder + "/text-16-lf.txt";
+    WriteFile(lineFeeds, MakeText(16 * kMiB, 16, true));
+    std::string text = MakeText(largest, 7);
+    changedA = folder + "/changed-a.txt";
+    changedB = folder + "/changed-b.txt";
+    WriteFile(changedA, text);
+    text[text.size() / 2] = text[text.size() / 2] == 'x' ? 'y' : 'x';
+    WriteFile(changedB, text);
+    buffer.resize(largest + 1);
+  }
+
+  void Remove() const {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+};
+
+Fixture* fixture = nullptr;
+
+// Records the CPU time of every repetition by benchmark name, beside the usual console output.
+class Recorder : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      seconds_[run.run_name.function_name].push_back(
+          run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit));
+    }
+  }
+
+  // The median over the repetitions, in seconds; 0 when the benchmark did not run.
+  double Median(const std::string& name) {
+    std::vector<double>& all = seconds_[name];
+    if (all.empty()) return 0;
+    std::sort(all.begin(), all.end());
+    return all[all.size() / 2];
+  }
+
+ private:
+  std::map<std::string, std::vector<double>> seconds_;
+};
+
+void ReloadUnchanged(benchmark::State& state, const std::string& path) {
+  TextStore store;
+  store.LoadFromFile(path);
+  const std::uint64_t version = store.Version();
+  for (auto _ : state) store.LoadFromFile(path);
+  if (store.Version() != version) state.SkipWithError("the reload changed the store");
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(store.Text().size()));
+}
+
+void ReadFloor(benchmark::State& state, const std::string& path, std::size_t piece) {
+  std::size_t size = 0;
+  for (auto _ : state) {
+    size = ReadFile(path, fixture->buffer, piece);
+    benchmark::DoNotOptimize(fixture->buffer.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+}
+
+void ReloadChanged(benchmark::State& state) {
+  TextStore store;
+  store.LoadFromFile(fixture->changedA);
+  bool onA = true;
+  for (auto _ : state) {
+    onA = !onA;
+    store.LoadFromFile(onA ? fixture->changedA : fixture->changedB);
+  }
+  if (store.Version() != static_cast<std::uint64_t>(state.iterations()) + 1) {
+    state.SkipWithError("a reload left the store unchanged");
+  }
+}
+
+// Random line numbers, drawn once so that both line benchmarks pay the same for them.
+std::vector<int> RandomLines(int count) {
+  std::mt19937 random(42);
+  std::vector<int> lines(1 << 16);
+  for (int& line : lines) line = static_cast<int>(random() % static_cast<unsigned>(count));
+  return lines;
+}
+
+void LineLookup(benchmark::State& state) {
+  TextStore store;
+  store.LoadFromFile(fixture->unchanged[fixture->largest]);
+  const std::vector<int> lines = RandomLines(store.Count());
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(store.Line(lines[i++ & (lines.size() - 1)]));
+  }
+}
+
+// The same lookup without the store: a string and a vector of line starts.
+void LineBaseline(benchmark::State& state) {
+  TextStore store;
+  store.LoadFromFile(fixture->unchanged[fixture->largest]);
+  const std::string text = store.Text();
+  std::vector<std::uint32_t> starts{0};
+  for (std::size_t p = 0; (p = text.find('\n', p)) != std::string::npos;) {
+    starts.push_back(static_cast<std::uint32_t>(++p));
+  }
+  const std::vector<int> lines = RandomLines(store.Count());
+  const std::string_view view(text);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const std::size_t line = static_cast<std::size_t>(lines[i++ & (lines.size() - 1)]);
+    benchmark::DoNotOptimize(view.substr(starts[line], starts[line + 1] - starts[line] - 2));
+  }
+}
+
+std::string SizeName(std::size_t size) {
+  return std::to_string(size / kMiB) + " MiB";
+}
+
+std::string Nanos(double seconds) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3g ns", seconds * 1e9);
+  return text;
+}
+
+double Ratio(double ours, double base) {
+  return base > 0 ? ours / base : 0;
+}
+
+// Whether both figures of a row were measured: a filter may have left some benchmarks out.
+bool Measured(double ours, double base) {
+  return ours > 0 && base > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Repetitions of ours and of the floors run in a shuffled order, so that a slow spell of
+  // the machine does not fall on one side only.
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave.data());
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  Fixture files;
+  fixture = &files;
+
+  // Ours and the floor side by side for each file, so both meet the same cache and clock.
+  const auto reload = [](const std::string& name, auto&&... function) {
+    benchmark::RegisterBenchmark(name.c_str(), function...)
+        ->Repetitions(kRepetitions)
+        ->Unit(benchmark::kMillisecond);
+  };
+  const auto withFloors = [&](const std::string& name, const std::string& path) {
+    reload("reload unchanged/" + name, ReloadUnchanged, path);
+    reload("read whole/" + name, ReadFloor, path, std::size_t{0});
+    reload("read pieces/" + name, ReadFloor, path, TextStore::kReadChunk);
+  };
+  for (const auto& [size, path] : files.unchanged) withFloors(SizeName(size), path);
+  withFloors("16 MiB LF", files.lineFeeds);
+  reload("reload changed/128 MiB", ReloadChanged);
+  benchmark::RegisterBenchmark("line lookup/128 MiB", LineLookup)->Repetitions(kRepetitions);
+  benchmark::RegisterBenchmark("line baseline/128 MiB", LineBaseline)->Repetitions(kRepetitions);
+
+  Recorder recorder;
+  benchmark::RunSpecifiedBenchmarks(&recorder);
+  const auto floor = [&](const std::string& name) {
+    return std::min(recorder.Median("read whole/" + name), recorder.Median("read pieces/" + name));
+  };
+  // The floor, naming both ways of reading so that either ratio can be read off.
+  const auto floorText = [&](const std::string& name) {
+    return velmora::bench::Millis(floor(name) * 1e3) + " (whole " +
+           velmora::bench::Millis(recorder.Median("read whole/" + name) * 1e3) + ", pieces " +
+           velmora::bench::Millis(recorder.Median("read pieces/" + name) * 1e3) + ")";
+  };
+
+  for (const auto& [size, path] : files.unchanged) {
+    const std::string name = SizeName(size);
+    const double ours = recorder.Median("reload unchanged/" + name);
+    const double base = floor(name);
+    if (Measured(ours, base))
+      velmora::bench::AddRow("text reload unchanged " + name, velmora::bench::Millis(ours * 1e3),
+                             floorText(name), Ratio(ours, base), "≤ 1.5");
+  }
+  {
+    const double ours = recorder.Median("reload unchanged/16 MiB LF");
+    const double base = floor("16 MiB LF");
+    if (Measured(ours, base))
+      velmora::bench::AddRow("text reload unchanged 16 MiB, LF breaks",
+                             velmora::bench::Millis(ours * 1e3), floorText("16 MiB LF"),
+                             Ratio(ours, base), "(reported)");
+  }
+  {
+    const double ours = recorder.Median("reload changed/128 MiB");
+    const double base = floor("128 MiB");
+    if (Measured(ours, base))
+      velmora::bench::AddRow("text reload changed 128 MiB", velmora::bench::Millis(ours * 1e3),
+                             velmora::bench::Millis(base * 1e3), Ratio(ours, base), "(reported)");
+  }
+  {
+    const double ours = recorder.Median("line lookup/128 MiB");
+    const double base = recorder.Median("line baseline/128 MiB");
+    if (Measured(ours, base))
+      velmora::bench::AddRow("text Line(i) random, 128 MiB", Nanos(ours), Nanos(base),
+                             Ratio(ours, base), "O(1)");
+  }
+  {
+    TextStore store;
+    store.LoadFromFile(files.unchanged[files.largest]);
+    const double file = static_cast<double>(files.largest);
+    const double limit = (file + 8.0 * store.Count()) / file;
+    char target[64];
+    std::snprintf(target, sizeof target, "≤ %.3f (8 B a line)", limit);
+    velmora::bench::AddRow("text store memory, 128 MiB",
+                           velmora::bench::Mebibytes(store.MemoryUsage()),
+                           velmora::bench::Mebibytes(file),
+                           Ratio(static_cast<double>(store.MemoryUsage()), file), target);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,117 @@
+#include "store/FolderListing.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include "store/Error.h"
+#include "store/TextStore.h"
+
+namespace velmora::store {
+
+namespace {
+
+// The run-time library's words for a failed change of folder.
+Error FolderError(int code) {
+  switch (code) {
+    case ENOENT:
+    case ENOTDIR:
+      return Error("File not found");
+    case EACCES:
+    case EPERM:
+      return Error("File access denied");
+    case EMFILE:
+    case ENFILE:
+      return Error("Too many open files");
+    default:
+      return Error("I/O error " + std::to_string(code));
+  }
+}
+
+std::string WithSeparator(std::string path) {
+  if (path.empty() || path.back() != '/') path.push_back('/');
+  return path;
+}
+
+unsigned char FoldCase(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+// Orders names as the listing shows them: by name regardless of ASCII case, and names that
+// differ only in case by their bytes, so that the order never depends on the folder's.
+bool NameBefore(const std::string& a, const std::string& b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char x = FoldCase(static_cast<unsigned char>(a[i]));
+    const unsigned char y = FoldCase(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+// Whether the entry is an ordinary file, following a symbolic link to what it names.
+bool IsOrdinaryFile(int folder, const dirent& entry) {
+  if (entry.d_type == DT_REG) return true;
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+  struct stat info;
+  return ::fstatat(folder, entry.d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+std::vector<std::string> ReadNames() {
+  std::unique_ptr<DIR, DirCloser> dir(::opendir("."));
+  if (!dir) throw FolderError(errno);
+  std::vector<std::string> names;
+  const int fd = ::dirfd(dir.get());
+  while (const dirent* entry = ::readdir(dir.get())) {
+    if (entry->d_name[0] == '.') continue;
+    if (IsOrdinaryFile(fd, *entry)) names.emplace_back(entry->d_name);
+  }
+  std::sort(names.begin(), names.end(), NameBefore);
+  return names;
+}
+
+}  // namespace
+
+FolderListing::FolderListing() {
+  char cwd[4096];
+  if (::getcwd(cwd, sizeof cwd) == nullptr) return;
+  directory_ = WithSeparator(cwd);
+  try {
+    Read();
+  } catch (const Error&) {
+    // Left empty, as the constructor's comment says.
+  }
+}
+
+void FolderListing::SetDirectory(const std::string& path) {
+  Read();
+  // Relative to the folder just read, which is now the current directory.
+  const std::string target = FullPath(path);
+  if (::chdir(target.c_str()) != 0) throw FolderError(errno);
+  directory_ = WithSeparator(target);
+  items_ = ReadNames();
+}
+
+const std::string& FolderListing::Item(int i) const {
+  if (i < 0 || i >= Count()) {
+    throw Error("List index out of bounds (" + std::to_string(i) + ")");
+  }
+  return items_[static_cast<std::size_t>(i)];
+}
+
+void FolderListing::Read() {
+  if (::chdir(directory_.c_str()) != 0) throw FolderError(errno);
+  items_ = ReadNames();
+}
+
+}  // namespace velmora::store

@@ -1,0 +1,438 @@
+#include "store/TextStore.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "store/Error.h"
+
+namespace velmora::store {
+
+namespace {
+
+constexpr char kCR = '\r';
+constexpr char kLF = '\n';
+
+// Word-at-a-time scanning is plain C++ and still moves eight bytes per step (sixteen-byte
+// vector compares measured no faster here); it assumes the usual little-endian order, where
+// the first byte in memory is the lowest.
+static_assert(std::endian::native == std::endian::little, "byte scans assume little-endian");
+
+std::uint64_t Load64(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// Sets the high bit of every zero byte of `x`. A byte can be flagged wrongly only above a
+// true zero byte, so the lowest flag is always exact.
+std::uint64_t ZeroBytes(std::uint64_t x) {
+  return (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
+}
+
+// The offset of the first CR, LF or zero byte in p[0, n), or n when there is none.
+std::size_t FindSpecial(const char* p, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const std::uint64_t w = Load64(p + i);
+    const std::uint64_t hits =
+        ZeroBytes(w) | ZeroBytes(w ^ 0x0A0A0A0A0A0A0A0AULL) | ZeroBytes(w ^ 0x0D0D0D0D0D0D0D0DULL);
+    if (hits != 0) return i + static_cast<std::size_t>(std::countr_zero(hits) / 8);
+  }
+  for (; i < n; ++i) {
+    if (p[i] == kCR || p[i] == kLF || p[i] == '\0') return i;
+  }
+  return n;
+}
+
+// The offset of the first byte where a[0, n) and b[0, n) differ within the first `limit`
+// bytes, or the limit (at most n) when they are equal that far.
+std::size_t FirstDifferenceNear(const char* a, const char* b, std::size_t n, std::size_t limit) {
+  const std::size_t end = std::min(n, limit);
+  std::size_t i = 0;
+  for (; i + 8 <= end; i += 8) {
+    const std::uint64_t diff = Load64(a + i) ^ Load64(b + i);
+    if (diff != 0) return i + static_cast<std::size_t>(std::countr_zero(diff) / 8);
+  }
+  while (i < end && a[i] == b[i]) ++i;
+  return i;
+}
+
+// The offset of the first byte where a[0, n) and b[0, n) differ, or n when they are equal.
+// A file whose breaks are not CR LF differs from the content at every line, so a difference
+// near the start is looked for first, word by word; memcmp is then the fastest way over the
+// long equal runs an unchanged reload meets, and blocks of it narrow a difference down.
+std::size_t FirstDifference(const char* a, const char* b, std::size_t n) {
+  constexpr std::size_t kNear = 256;
+  std::size_t i = FirstDifferenceNear(a, b, n, kNear);
+  if (i < kNear || i == n) return i;
+  if (std::memcmp(a + i, b + i, n - i) == 0) return n;
+  while (n - i > kNear && std::memcmp(a + i, b + i, kNear) == 0) i += kNear;
+  return i + FirstDifferenceNear(a + i, b + i, n - i, n - i);
+}
+
+// Asks the system to back a large new buffer with huge pages. Filling fresh memory costs a
+// page fault every 4 KiB, which on some virtual machines makes building a large text take
+// many times longer than reading it; with 2 MiB pages the faults all but vanish.
+void AdviseHugePages(const void* data, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  if (bytes < 2 * kHuge) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t last = (begin + bytes) & ~(kHuge - 1);
+  if (last > first) {
+    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);  // only a hint
+  }
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
+// Normalises raw bytes fed in pieces and compares them with the current content as they
+// come, switching to building a new content at the first difference.
+//
+// Normalisation is written so that it needs one bit of state between pieces: a CR gives CR
+// at once and leaves an LF owed; the next byte pays it (an LF by being that LF, anything
+// else by being preceded by an inserted LF), and so does the end of the text. A lone LF
+// gives CR LF, and a zero byte ends the text.
+//
+// While comparing, a run of raw bytes that equals the content needs no normalising at all:
+// the content has no zero byte, and every CR in it is followed by LF and every LF preceded
+// by CR, so the run is already normal. Normalisation is only applied where the raw bytes
+// and the content part, which for a file saved with CR LF breaks is nowhere.
+class Normaliser {
+ public:
+  // `sizeHint` is the expected number of raw bytes; for a file, `fd` is asked for its size
+  // instead, and only once a new content is to be built.
+  Normaliser(const std::string& current, std::size_t capacity, std::size_t sizeHint, int fd = -1)
+      : current_(current), capacity_(capacity), sizeHint_(sizeHint), fd_(fd) {}
+
+  // Feeds the next raw bytes. Returns false once a zero byte has ended the text, after which
+  // nothing more is to be fed.
+  bool Feed(const char* raw, std::size_t n) {
+    std::size_t k = 0;
+    if (!building_) {
+      const Step step = Compare(raw, n, k);
+      if (step == Step::kChunkDone) {
+        fed_ += n;
+        return true;
+      }
+      if (step == Step::kEnded) {
+        EndWhileComparing();
+        return false;
+      }
+      // The rest of the input usually normalises to as many bytes as it has.
+      const std::size_t size = InputSize();
+      const std::size_t used = fed_ + k;
+      StartBuilding(matched_ + (size > used ? size - used : 0));
+    }
+    const bool ended = Build(raw, n, k);
+    fed_ += n;
+    CheckCapacity();
+    return !ended;
+  }
+
+  // Called once after the last piece.
+  void Finish() {
+    if (!building_) {
+      EndWhileComparing();
+      return;
+    }
+    if (owedLF_) Put(kLF);
+    owedLF_ = false;
+    CheckCapacity();
+  }
+
+  bool Changed() const { return building_; }
+
+  std::string TakeResult() {
+    // A text whose breaks were lone LFs outgrows the reservation made from the file size;
+    // give the excess back, as the store is to hold its content once.
+    if (out_.capacity() - out_.size() > out_.size() / 32 + 4096) Reallocate(out_.size());
+    return std::move(out_);
+  }
+
+ private:
+  enum class Step { kChunkDone, kEnded, kDiverged };
+
+  // Compares raw[k, n) with the content from matched_ on, advancing both past what is
+  // equal. kEnded means a zero byte at raw[k] ended the text; kDiverged that the output
+  // first differs from the content at matched_, with raw[k] the first byte not yet used.
+  Step Compare(const char* raw, std::size_t n, std::size_t& k) {
+    const char* content = current_.data();
+    const std::size_t size = current_.size();
+    while (k < n) {
+      const std::size_t m =
+          FirstDifference(raw + k, content + matched_, std::min(n - k, size - matched_));
+      if (m > 0) {
+        k += m;
+        matched_ += m;
+        owedLF_ = raw[k - 1] == kCR;
+        if (k == n) break;
+      }
+      if (owedLF_) {
+        // The content's matched CR is followed by its LF, and raw[k] is not an LF (or it
+        // would have matched): the owed LF is inserted here and equals the content's.
+        ++matched_;
+        owedLF_ = false;
+        continue;
+      }
+      const char b = raw[k];
+      if (b == '\0') return Step::kEnded;
+      if (b == kLF && size - matched_ >= 2 && content[matched_] == kCR &&
+          content[matched_ + 1] == kLF) {
+        matched_ += 2;
+        ++k;
+        continue;
+      }
+      return Step::kDiverged;
+    }
+    return Step::kChunkDone;
+  }
+
+  // The text ended while the output still equalled the content up to matched_.
+  void EndWhileComparing() {
+    if (owedLF_) {
+      if (matched_ < current_.size()) {
+        ++matched_;  // the content's LF after the matched CR
+      } else {
+        StartBuilding(matched_ + 1);
+        Put(kLF);
+        owedLF_ = false;
+        return;
+      }
+      owedLF_ = false;
+    }
+    if (matched_ != current_.size()) StartBuilding(matched_);
+  }
+
+  std::size_t InputSize() const {
+    struct stat info;
+    if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) {
+      return static_cast<std::size_t>(info.st_size);
+    }
+    return sizeHint_;
+  }
+
+  // Starts the new content with the first matched_ bytes of the current one, which the
+  // output has equalled so far, reserving room for `expected` bytes in all.
+  void StartBuilding(std::size_t expected) {
+    building_ = true;
+    out_.reserve(std::min(expected, capacity_ + 1));
+    AdviseHugePages(out_.data(), out_.capacity());
+    out_.append(current_, 0, matched_);
+  }
+
+  // Appends the normalised raw[k, n) to out_. Returns true when a zero byte ended the text.
+  bool Build(const char* raw, std::size_t n, std::size_t k) {
+    if (k < n && owedLF_) {
+      Put(kLF);
+      owedLF_ = false;
+      if (raw[k] == kLF) ++k;
+    }
+    std::size_t run = k;  // start of the bytes that are copied as they are
+    while (k < n) {
+      k += FindSpecial(raw + k, n - k);
+      if (k == n) break;
+      const char b = raw[k];
+      if (b == kCR) {
+        if (k + 1 == n) {
+          // The byte that decides about this CR comes with the next piece.
+          Put(raw + run, n - run);
+          owedLF_ = true;
+          return false;
+        }
+        if (raw[k + 1] == kLF) {
+          k += 2;  // a CR LF break is already normal
+          continue;
+        }
+        Put(raw + run, k + 1 - run);
+        Put(kLF);
+        run = ++k;
+      } else if (b == kLF) {
+        Put(raw + run, k - run);
+        Put("\r\n", 2);
+        run = ++k;
+      } else {
+        Put(raw + run, k - run);
+        return true;
+      }
+    }
+    Put(raw + run, n - run);
+    return false;
+  }
+
+  void Put(const char* bytes, std::size_t n) {
+    if (out_.capacity() - out_.size() < n) {
+      Reallocate(std::max(out_.size() + n, out_.capacity() + out_.capacity() / 4));
+    }
+    out_.append(bytes, n);
+  }
+  void Put(char byte) { Put(&byte, 1); }
+
+  // Moves out_ into a fresh buffer of `capacity` bytes, advised as every new one is.
+  void Reallocate(std::size_t capacity) {
+    std::string moved;
+    moved.reserve(capacity);
+    AdviseHugePages(moved.data(), moved.capacity());
+    moved.append(out_);
+    out_.swap(moved);
+  }
+
+  void CheckCapacity() {
+    if (out_.size() > capacity_) {
+      out_ = std::string();  // free it before the report
+      throw Error("Text exceeds memo capacity");
+    }
+  }
+
+  const std::string& current_;
+  const std::size_t capacity_;
+  const std::size_t sizeHint_;
+  const int fd_;
+  std::size_t fed_ = 0;      // raw bytes fed so far
+  std::size_t matched_ = 0;  // content bytes equal to the output so far, while comparing
+  bool owedLF_ = false;
+  bool building_ = false;
+  std::string out_;
+};
+
+// Closes the descriptor when the load ends, by return or by throw.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() { ::close(fd_); }
+
+ private:
+  int fd_;
+};
+
+[[noreturn]] void ThrowCannotOpen(const std::string& path, int code) {
+  throw CannotOpenFile(FullPath(path), code);
+}
+
+}  // namespace
+
+TextStore::TextStore(std::size_t capacity)
+    : capacity_(std::min(capacity, kMaxCapacity)),
+      buffer_(std::make_unique_for_overwrite<char[]>(kReadChunk)) {}
+
+void TextStore::LoadFromFile(const std::string& path) {
+  // O_NONBLOCK keeps a FIFO without a writer from hanging the program; it changes nothing for
+  // regular files.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) ThrowCannotOpen(path, errno);
+  FileDescriptor file(fd);
+  // A shared lock is the closest Linux has to denying others write access: it fails while a
+  // cooperating writer holds the file locked, and keeps such a writer out while we read. A
+  // file system without locks is read all the same.
+  if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) ThrowCannotOpen(path, errno);
+
+  // A folder opens like a file; reading it fails with EISDIR, reported as any failed read.
+  Normaliser normaliser(content_, capacity_, 0, fd);
+  char* buffer = buffer_.get();
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, kReadChunk);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ThrowCannotOpen(path, errno);
+    }
+    if (got == 0 || !normaliser.Feed(buffer, static_cast<std::size_t>(got))) break;
+  }
+  normaliser.Finish();
+  if (normaliser.Changed()) Replace(normaliser.TakeResult());
+}
+
+void TextStore::SetText(std::string bytes) {
+  Normaliser normaliser(content_, capacity_, bytes.size());
+  normaliser.Feed(bytes.data(), bytes.size());
+  normaliser.Finish();
+  if (normaliser.Changed()) Replace(normaliser.TakeResult());
+}
+
+std::string_view TextStore::Line(int i) const {
+  if (i < 0 || i >= count_) return {};
+  const std::size_t start = starts_[static_cast<std::size_t>(i)];
+  const std::size_t end = starts_[static_cast<std::size_t>(i) + 1] - 2;
+  return std::string_view(content_).substr(start, std::min(end - start, kMaxLineLength));
+}
+
+std::size_t TextStore::MemoryUsage() const {
+  return content_.capacity() + starts_.capacity() * sizeof(std::uint32_t) + kReadChunk;
+}
+
+void TextStore::Replace(std::string content) {
+  content_ = std::move(content);
+  RebuildIndex();
+  ++version_;
+}
+
+void TextStore::RebuildIndex() {
+  const char* text = content_.data();
+  const std::size_t size = content_.size();
+  // Every LF of the content ends a line; the text after the last LF is a line when it is
+  // not empty. Counting first lets the index be allocated once, at its exact size.
+  const std::size_t breaks = static_cast<std::size_t>(std::count(text, text + size, kLF));
+  const bool openLast = size > 0 && text[size - 1] != kLF;
+  const std::size_t count = breaks + (openLast ? 1 : 0);
+
+  std::vector<std::uint32_t> starts;
+  if (count > 0) {
+    starts.reserve(count + 1);
+    AdviseHugePages(starts.data(), starts.capacity() * sizeof(std::uint32_t));
+    starts.push_back(0);
+    const char* end = text + size;
+    for (const char* p = text; p < end;) {
+      const void* lf = std::memchr(p, kLF, static_cast<std::size_t>(end - p));
+      if (lf == nullptr) break;
+      p = static_cast<const char*>(lf) + 1;
+      starts.push_back(static_cast<std::uint32_t>(p - text));
+    }
+    // The entry after the last counted line is its end plus two, as if a break followed it.
+    if (openLast) starts.push_back(static_cast<std::uint32_t>(size + 2));
+  }
+  starts_ = std::move(starts);
+  count_ = static_cast<int>(count);
+}
+
+std::string FullPath(const std::string& path) {
+  if (path.empty()) return path;
+  std::string joined;
+  if (path.front() != '/') {
+    char cwd[4096];
+    if (::getcwd(cwd, sizeof cwd) == nullptr) return path;  // the folder is gone: no better name
+    joined = cwd;
+    joined.push_back('/');
+  }
+  joined += path;
+
+  std::string result;
+  std::size_t i = 0;
+  while (i < joined.size()) {
+    while (i < joined.size() && joined[i] == '/') ++i;
+    const std::size_t end = std::min(joined.find('/', i), joined.size());
+    const std::string_view part(joined.data() + i, end - i);
+    if (part == "..") {
+      result.resize(result.empty() ? 0 : result.rfind('/'));
+    } else if (!part.empty() && part != ".") {
+      result.push_back('/');
+      result.append(part);
+    }
+    i = end;
+  }
+  return result.empty() ? "/" : result;
+}
+
+}  // namespace velmora::store

@@ -1,0 +1,81 @@
+#pragma once
+// The text store: the bytes of the text being presented, with CR LF breaks, and its lines.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora::store {
+
+// Holds one text as 8-bit bytes whose every line break is CR LF, and hands out its lines.
+//
+// The Auto reading mode reloads the whole file at every tick of the line timer, usually
+// from an unchanged file, so LoadFromFile reads through a fixed buffer and compares the
+// normalised bytes with the content as they arrive: an unchanged file costs one pass over
+// the file and the content, with no allocation. Only at the first difference does it start
+// building the new content. Memory is the content once, one 32-bit offset per line and the
+// read buffer.
+class TextStore {
+ public:
+  // One gibibyte. That is far beyond any text a person reads a line at a time, and it keeps
+  // a mistaken pick (a disc image in the reading folder) from taking the machine's memory
+  // at every tick. It also keeps every offset of the line index within 32 bits and every
+  // line number within an int.
+  static constexpr std::size_t kDefaultCapacity = std::size_t{1} << 30;
+  // The largest capacity the 32-bit line index can address; larger requests are cut to it.
+  static constexpr std::size_t kMaxCapacity = (std::size_t{1} << 31) - 1;
+  // Bytes read from the file at a time. Small enough to stay in the processor's second-level
+  // cache while it is compared; large enough that the system calls, which are dear on a
+  // virtual machine, cost little beside the copying.
+  static constexpr std::size_t kReadChunk = 256 * 1024;
+  // Lines longer than this are handed out cut to their first kMaxLineLength bytes.
+  static constexpr std::size_t kMaxLineLength = 4096;
+
+  explicit TextStore(std::size_t capacity = kDefaultCapacity);
+
+  // Reads the file, normalises every break (CR LF, lone CR, lone LF) to CR LF and stops at a
+  // zero byte. Leaves the store untouched when the result equals the content, and otherwise
+  // replaces the content. Throws velmora::Error "Cannot open file "<full path>". <reason>"
+  // when the file cannot be opened or read (a folder included), and "Text exceeds memo
+  // capacity" when the result is too long; on failure the store keeps what it had.
+  void LoadFromFile(const std::string& path);
+
+  // Replaces the content with `bytes`, normalised as LoadFromFile does (this is how typing
+  // into the memo reaches the store). Equal content leaves the store untouched.
+  void SetText(std::string bytes);
+
+  // The number of lines; a last line that is empty is not counted.
+  int Count() const { return count_; }
+  // Line i without its break, cut to kMaxLineLength bytes; empty when there is no line i.
+  std::string_view Line(int i) const;
+  // The whole content, every break CR LF.
+  const std::string& Text() const { return content_; }
+  // Grows by one at every change of the content, so callers can tell whether it changed.
+  std::uint64_t Version() const { return version_; }
+  std::size_t Capacity() const { return capacity_; }
+  // Bytes the store holds on the heap: the content, the line index and the read buffer.
+  std::size_t MemoryUsage() const;
+
+ private:
+  void Replace(std::string content);
+  void RebuildIndex();
+
+  std::size_t capacity_;
+  std::unique_ptr<char[]> buffer_;  // kReadChunk bytes, allocated once so reloads allocate nothing
+  std::string content_;
+  // The start of every counted line followed by the end of the last counted line plus two,
+  // so line i spans [starts_[i], starts_[i + 1] - 2). Empty when Count() is 0.
+  std::vector<std::uint32_t> starts_;
+  int count_ = 0;
+  std::uint64_t version_ = 0;
+};
+
+// `path` made absolute against the current directory and cleaned of ".", ".." and repeated
+// or trailing separators, without looking at the disc: the full path the system would name
+// the file by, whether the file exists or not. An empty path stays empty.
+std::string FullPath(const std::string& path);
+
+}  // namespace velmora::store

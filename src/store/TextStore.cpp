@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <csetjmp>
+#include <csignal>
 #include <cstring>
 #include <utility>
 
@@ -319,6 +321,38 @@ class FileDescriptor {
   int fd_;
 };
 
+// Files at least this large are first compared through a mapping: comparing the
+// page cache in place saves the copy into the read buffer, which for a large
+// unchanged text is half the cost of a reload. Smaller files are cheaper to read.
+constexpr std::size_t kMapThreshold = std::size_t{4} << 20;
+
+sigjmp_buf g_mappedCompareEscape;
+
+void EscapeMappedCompare(int) { siglongjmp(g_mappedCompareEscape, 1); }
+
+// Whether the file's bytes are exactly `content`, compared through a mapping.
+// Another program may shorten the file meanwhile, which makes the mapping's
+// pages past the new end raise SIGBUS: that, like any other trouble, answers
+// "not known to be equal", and the caller reads the file the ordinary way.
+// Only plain values live here, so the jump out of the handler skips nothing.
+bool MappedFileEquals(int fd, const char* content, std::size_t size) {
+  void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  if (map == MAP_FAILED) return false;
+  struct sigaction escape {};
+  struct sigaction previous {};
+  escape.sa_handler = EscapeMappedCompare;
+  sigemptyset(&escape.sa_mask);
+  bool equal = false;
+  if (::sigaction(SIGBUS, &escape, &previous) == 0) {
+    if (sigsetjmp(g_mappedCompareEscape, 1) == 0) {
+      equal = std::memcmp(map, content, size) == 0;
+    }
+    ::sigaction(SIGBUS, &previous, nullptr);
+  }
+  ::munmap(map, size);
+  return equal;
+}
+
 [[noreturn]] void ThrowCannotOpen(const std::string& path, int code) {
   throw CannotOpenFile(FullPath(path), code);
 }
@@ -339,6 +373,14 @@ void TextStore::LoadFromFile(const std::string& path) {
   // cooperating writer holds the file locked, and keeps such a writer out while we read. A
   // file system without locks is read all the same.
   if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) ThrowCannotOpen(path, errno);
+
+  // An unchanged text, saved with CR LF breaks, has exactly the bytes of the content.
+  struct stat info {};
+  if (content_.size() >= kMapThreshold && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+      static_cast<std::size_t>(info.st_size) == content_.size() &&
+      MappedFileEquals(fd, content_.data(), content_.size())) {
+    return;
+  }
 
   // A folder opens like a file; reading it fails with EISDIR, reported as any failed read.
   Normaliser normaliser(content_, capacity_, 0, fd);

@@ -1,6 +1,7 @@
 // The text store: normalising breaks, counting and cutting lines, reloading, and failing.
 
 #include "store/TextStore.h"
+#include "support/Harness.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -89,47 +90,8 @@ std::string Normalised(const std::string& raw) {
   return out;
 }
 
-// A fresh folder for the files of one test, removed with them at its end.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = ::testing::TempDir() + "/velmora-text-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    path_ = std::filesystem::canonical(pattern).string();
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-
-  const std::string& path() const { return path_; }
-
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    const std::string file = path_ + "/" + name;
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-    return file;
-  }
-
- private:
-  std::string path_;
-};
-
-// Restores the process's current directory when a test that changes it ends.
-class CurrentDirectoryGuard {
- public:
-  CurrentDirectoryGuard() : fd_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
-  CurrentDirectoryGuard(const CurrentDirectoryGuard&) = delete;
-  CurrentDirectoryGuard& operator=(const CurrentDirectoryGuard&) = delete;
-  ~CurrentDirectoryGuard() {
-    if (fd_ >= 0 && ::fchdir(fd_) != 0) ADD_FAILURE() << "cannot restore the current directory";
-    if (fd_ >= 0) ::close(fd_);
-  }
-
- private:
-  int fd_;
-};
+using TempFolder = velmora::testing::TempFolder;
+using CurrentDirectoryGuard = velmora::testing::KeepCurrentDirectory;
 
 std::string ErrorOf(const std::function<void()>& action) {
   try {
@@ -333,6 +295,30 @@ TEST(TextStoreTest, ReloadSeesASingleChangedByteAnywhere) {
   }
 }
 
+TEST(TextStoreTest, ALargeTextIsComparedInPlaceAndAChangeOfTheSameSizeIsSeen) {
+  std::string raw;
+  for (int i = 0; raw.size() < (std::size_t{5} << 20); ++i) raw += std::to_string(i) + " a longer line of text\r\n";
+  const TempFolder folder;
+  TextStore store;
+  const std::string path = folder.Write("large.txt", raw);
+  store.LoadFromFile(path);
+  const std::uint64_t version = store.Version();
+  store.LoadFromFile(path);
+  EXPECT_EQ(store.Version(), version);
+  for (std::size_t at : {std::size_t{0}, raw.size() / 2, raw.size() - 3}) {
+    while (raw[at] == '\r' || raw[at] == '\n') ++at;  // a letter, not a break
+    std::string changed = raw;
+    changed[at] = changed[at] == '#' ? '%' : '#';
+    store.LoadFromFile(folder.Write("large.txt", changed));
+    EXPECT_TRUE(SameText(store.Text(), changed)) << "byte " << at;
+  }
+  // The same size with other breaks is no longer the same text.
+  std::string lineFeeds = raw;
+  std::replace(lineFeeds.begin(), lineFeeds.end(), '\r', '\n');
+  store.LoadFromFile(folder.Write("large.txt", lineFeeds));
+  EXPECT_EQ(store.Count(), 2 * std::count(raw.begin(), raw.end(), '\n'));
+}
+
 // Bytes placed so that the first read ends just inside them.
 struct BoundaryCase {
   std::string name;
@@ -447,15 +433,15 @@ class TextStoreFailureTest : public ::testing::Test {
 };
 
 TEST_F(TextStoreFailureTest, MissingFile) {
-  const std::string path = folder_.path() + "/missing.txt";
+  const std::string path = folder_.Path() + "missing.txt";
   EXPECT_EQ(ErrorOf([&] { store_.LoadFromFile(path); }),
             "Cannot open file \"" + path + "\". No such file or directory");
   ExpectKept();
 }
 
 TEST_F(TextStoreFailureTest, FolderGivenAsTheFile) {
-  std::filesystem::create_directory(folder_.path() + "/text.txt");
-  const std::string path = folder_.path() + "/text.txt";
+  std::filesystem::create_directory(folder_.Path() + "text.txt");
+  const std::string path = folder_.Path() + "text.txt";
   EXPECT_EQ(ErrorOf([&] { store_.LoadFromFile(path); }),
             "Cannot open file \"" + path + "\". Is a directory");
   ExpectKept();
@@ -474,10 +460,10 @@ TEST_F(TextStoreFailureTest, FileLockedByAWriter) {
 
 TEST_F(TextStoreFailureTest, RelativePathIsReportedInFull) {
   const CurrentDirectoryGuard guard;
-  std::filesystem::create_directory(folder_.path() + "/sub");
-  ASSERT_EQ(::chdir((folder_.path() + "/sub").c_str()), 0);
+  std::filesystem::create_directory(folder_.Path() + "sub");
+  ASSERT_EQ(::chdir((folder_.Path() + "sub").c_str()), 0);
   EXPECT_EQ(ErrorOf([&] { store_.LoadFromFile(".//deeper/../../missing.txt"); }),
-            "Cannot open file \"" + folder_.path() + "/missing.txt\". No such file or directory");
+            "Cannot open file \"" + folder_.Path() + "missing.txt\". No such file or directory");
   ExpectKept();
 }
 
@@ -519,7 +505,7 @@ TEST_F(TextStoreFailureTest, UnreadableFile) {
     ExpectKept();
     return;
   }
-  ASSERT_EQ(::chmod(folder_.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(folder_.Path().c_str(), 0755), 0);
   const std::string answer = AsUnprivilegedChild([&] {
     TextStore store;
     store.LoadFromFile(readable);
@@ -609,9 +595,9 @@ struct PathCase {
 TEST(TextStoreFullPathTest, CleansAndCompletesPathsWithoutTheDisc) {
   const CurrentDirectoryGuard guard;
   const TempFolder folder;
-  std::filesystem::create_directory(folder.path() + "/here");
-  ASSERT_EQ(::chdir((folder.path() + "/here").c_str()), 0);
-  const std::string cwd = folder.path() + "/here";
+  std::filesystem::create_directory(folder.Path() + "here");
+  ASSERT_EQ(::chdir((folder.Path() + "here").c_str()), 0);
+  const std::string cwd = folder.Path() + "here";
   const std::vector<PathCase> cases = {
       {"/a/b/../c", "/a/c"},
       {"/a/./b/", "/a/b"},

@@ -50,6 +50,8 @@ TApplication::~TApplication() {
   if (Application == this) Application = nullptr;
 }
 
+TForm* TApplication::MainForm() const { return mainForm_; }
+
 int TApplication::Run() {
   if (mainForm_) mainForm_->Show();
   return QApplication::exec();

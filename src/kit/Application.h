@@ -2,6 +2,7 @@
 // The application object: owns the seams (time, random draw, error report,
 // dialogs), the program folder, and the main window, and runs the event loop.
 
+#include <QPointer>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -50,7 +51,7 @@ class TApplication {
   // Ends the event loop (the main window's closing does this).
   void Terminate();
 
-  TForm* MainForm() const { return mainForm_; }
+  TForm* MainForm() const;
   const QString& Title() const { return report_.Title(); }
   // The program folder, ending with a separator.
   const std::string& ProgramFolder() const { return programFolder_; }
@@ -68,7 +69,9 @@ class TApplication {
   Seams seams_;
   std::string programFolder_;
   ErrorReport report_;
-  TForm* mainForm_ = nullptr;
+  // Held weakly: a main window deleted before the application, as tests do, must leave no
+  // pointer to freed memory behind, and the next window created becomes the main one.
+  QPointer<TForm> mainForm_;
 };
 
 // The one application object, as long as it exists.

@@ -13,6 +13,11 @@ if [ "${1:-}" = "--run" ]; then
   packages=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg62-turbo-dev libgl-dev
             libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 fontconfig)
 fi
+# What fuzz.sh needs: the libraries the fuzz targets link, and clang with libFuzzer's runtime.
+if [ "${1:-}" = "--fuzz" ]; then
+  packages=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg62-turbo-dev libgl-dev
+            clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,191 @@
+// Writes the fuzz targets' seed corpora: a few texts, settings files and tiny JPEG pictures.
+//
+// Usage: fuzz_make_seeds <corpus folder>. The seeds are small on purpose: libFuzzer mutates
+// them, and each covers one form the loaders must take in their stride.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+// jpeglib.h expects size_t and FILE to be declared before it.
+#include <jpeglib.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+void Save(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    std::exit(1);
+  }
+}
+
+// A text store input: the control byte, the two parameter bytes, then the file.
+std::string TextSeed(unsigned char control, unsigned param, const std::string& file) {
+  std::string seed;
+  seed += static_cast<char>(control);
+  seed += static_cast<char>(param & 0xFF);
+  seed += static_cast<char>(param >> 8);
+  return seed + file;
+}
+
+void TextSeeds(const fs::path& dir) {
+  Save(dir / "mixed_breaks", TextSeed(0, 0, "Line one\r\nline two\nline three\rfour\r\r\n\nend"));
+  Save(dir / "zero_byte", TextSeed(1, 10, "Abc\r\ndef\nghi\0after the zero\r\n"s));
+  // Windows-1251 letters, which are bytes above 0x7F, and a CR as the last byte.
+  Save(dir / "cyrillic_cr", TextSeed(2, 5, "\xcf\xf0\xe8\xe2\xe5\xf2\n\xec\xe8\xf0\r"));
+  Save(dir / "only_breaks", TextSeed(3, 0, "\n\n\r\r\n\r"));
+  Save(dir / "chunk_boundary", TextSeed(4, 3, "\r\nX\rY\nZ\r"));
+  // The same straddling file over a store that holds its text cut short, or changed, right at
+  // the boundary.
+  Save(dir / "chunk_boundary_cut", TextSeed(5, 3 | 131 << 8, "\r\nX\rY\nZ\r"));
+  Save(dir / "chunk_boundary_changed", TextSeed(6, 3 | 132 << 8, "\r\nX\r\nY\nZ\r"));
+  Save(dir / "small_capacity", TextSeed(8, 16, "0123456789\r\n0123456789\r\n"));
+  Save(dir / "long_line", TextSeed(1, 4000, std::string(4100, 'x') + "\ny"));
+}
+
+// An INI input: the file, then the selector byte (section in bits 0-2, key in bits 3-5, value to
+// write in bits 6-7).
+std::string IniSeed(const std::string& file, unsigned section, unsigned key, unsigned value) {
+  return file + static_cast<char>(section | key << 3 | value << 6);
+}
+
+void IniSeeds(const fs::path& dir) {
+  const std::string config =
+      "[options]\r\nfonecolor=-16777201\r\nDelay=10\r\nmanShowing=1\r\n"
+      "[font]\r\ncolor=0\r\nheight=-27\r\nname=Times New Roman\r\nsize=20\r\n";
+  Save(dir / "config", IniSeed(config, 0, 0, 1));
+  Save(dir / "config_font_name", IniSeed(config, 1, 3, 2));
+  Save(dir / "comments_quotes",
+       IniSeed("; settings\n[Options]\n  Delay = 0x1F  \n delay=5\n[font]\rname=' Arial '\r"
+               "size=$14\r[options]\nmanShowing=false",
+               0, 0, 3));
+  Save(dir / "no_final_break", IniSeed("[font]\r\nname=", 1, 3, 3));
+  Save(dir / "keys_outside", IniSeed("Delay=3\r\n[options]\r\nDelay\r\nfonecolor=x7FFFFFFF\r\n"
+                                     "; closing comment\r\n\r\n[font]\r\n",
+                                     6, 7, 3));
+  Save(dir / "integers",
+       IniSeed("[a]\nb=-$FFFFFFFF\nc=-2147483648\nd=2147483648\ne=0X0\n", 6, 7, 3));
+  Save(dir / "long_value", IniSeed("[a]\nk=" + std::string(2100, 'v') + "\n", 6, 6, 0));
+}
+
+using Paint = std::function<void(int x, int y, unsigned char* pixel)>;
+
+struct JpegForm {
+  J_COLOR_SPACE input = JCS_RGB;
+  int components = 3;
+  bool progressive = false;
+  bool arithmetic = false;
+  unsigned restartRows = 0;
+};
+
+std::string Jpeg(int width, int height, const JpegForm& form, const Paint& paint) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = static_cast<JDIMENSION>(width);
+  info.image_height = static_cast<JDIMENSION>(height);
+  info.input_components = form.components;
+  info.in_color_space = form.input;
+  jpeg_set_defaults(&info);
+  // A low quality keeps the tables and the data, and so the seeds, small.
+  jpeg_set_quality(&info, 40, TRUE);
+  if (form.progressive) jpeg_simple_progression(&info);
+  info.arith_code = form.arithmetic ? TRUE : FALSE;
+  info.restart_in_rows = static_cast<int>(form.restartRows);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<unsigned char> row(static_cast<std::size_t>(width * form.components));
+  while (info.next_scanline < info.image_height) {
+    for (int x = 0; x < width; ++x) {
+      paint(x, static_cast<int>(info.next_scanline),
+            &row[static_cast<std::size_t>(x * form.components)]);
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::string bytes(reinterpret_cast<const char*>(buffer), size);
+  std::free(buffer);
+  return bytes;
+}
+
+// The same file with its frame header claiming another size; the data stays that of the small
+// picture, so a decode meets the end of the data early and fills in the rest.
+std::string WithClaimedSize(std::string jpeg, unsigned width, unsigned height) {
+  std::size_t at = 2;
+  while (at + 9 < jpeg.size() && static_cast<unsigned char>(jpeg[at]) == 0xFF) {
+    const unsigned char marker = static_cast<unsigned char>(jpeg[at + 1]);
+    if (marker >= 0xC0 && marker <= 0xC2) {
+      jpeg[at + 5] = static_cast<char>(height >> 8);
+      jpeg[at + 6] = static_cast<char>(height & 0xFF);
+      jpeg[at + 7] = static_cast<char>(width >> 8);
+      jpeg[at + 8] = static_cast<char>(width & 0xFF);
+      return jpeg;
+    }
+    at += 2 + (static_cast<unsigned char>(jpeg[at + 2]) << 8 |
+               static_cast<unsigned char>(jpeg[at + 3]));
+  }
+  std::fprintf(stderr, "no frame header\n");
+  std::exit(1);
+}
+
+void JpegSeeds(const fs::path& dir) {
+  const Paint colours = [](int x, int y, unsigned char* p) {
+    p[0] = static_cast<unsigned char>(x * 16);
+    p[1] = static_cast<unsigned char>(y * 16);
+    p[2] = static_cast<unsigned char>((x + y) * 8);
+  };
+  const Paint grey = [](int x, int y, unsigned char* p) {
+    p[0] = static_cast<unsigned char>(x * y);
+  };
+  const Paint inks = [](int x, int y, unsigned char* p) {
+    p[0] = static_cast<unsigned char>(x * 32);
+    p[1] = static_cast<unsigned char>(y * 32);
+    p[2] = 0;
+    p[3] = 64;
+  };
+  const std::string baseline = Jpeg(16, 16, {}, colours);
+  Save(dir / "baseline.jpg", baseline);
+  Save(dir / "grey.jpg", Jpeg(8, 8, {.input = JCS_GRAYSCALE, .components = 1}, grey));
+  const std::string progressive = Jpeg(16, 8, {.progressive = true}, colours);
+  Save(dir / "progressive.jpg", progressive);
+  // At the loader's pixel bound, a progressive picture would need a whole-image buffer beyond
+  // the decoder's memory limit, and must fail instead; beyond the bound, the header is refused.
+  // A baseline picture at the bound is left to the fuzzer: decoded, even at a small scale, it
+  // takes a second a run, which would starve the search of runs from the start.
+  Save(dir / "claims_bound_progressive.jpg", WithClaimedSize(progressive, 10000, 10000));
+  Save(dir / "claims_too_many.jpg", WithClaimedSize(baseline, 65500, 65500));
+  Save(dir / "cmyk.jpg", Jpeg(8, 8, {.input = JCS_CMYK, .components = 4}, inks));
+  Save(dir / "arithmetic.jpg", Jpeg(8, 16, {.arithmetic = true}, colours));
+  Save(dir / "restarts.jpg", Jpeg(16, 32, {.restartRows = 1}, colours));
+  // Cut inside the entropy data: it must decode, the missing part filled in.
+  Save(dir / "truncated.jpg", baseline.substr(0, baseline.size() - 40));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+    return 2;
+  }
+  const fs::path root = argv[1];
+  TextSeeds(root / "fuzz_text_store");
+  IniSeeds(root / "fuzz_ini");
+  JpegSeeds(root / "fuzz_jpeg");
+  return 0;
+}

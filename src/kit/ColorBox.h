@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kit/Color.h"
+#include "kit/FlagSet.h"
 #include "kit/Component.h"
 #include "kit/Control.h"
 
@@ -25,19 +26,7 @@ enum class TColorBoxStyle : std::uint8_t {
   cbPrettyNames = 32,
 };
 
-// A set of TColorBoxStyle flags.
-class TColorBoxStyles {
- public:
-  constexpr TColorBoxStyles() = default;
-  constexpr TColorBoxStyles(std::initializer_list<TColorBoxStyle> styles) {
-    for (auto s : styles) bits_ |= std::uint8_t(s);
-  }
-  constexpr bool Contains(TColorBoxStyle s) const { return (bits_ & std::uint8_t(s)) != 0; }
-  constexpr bool operator==(const TColorBoxStyles&) const = default;
-
- private:
-  std::uint8_t bits_ = 0;
-};
+using TColorBoxStyles = FlagSet<TColorBoxStyle>;
 
 // A drop-down list of colours, each entry a name beside a swatch.
 class TColorBox : public QComboBox, public TControl {

@@ -10,27 +10,13 @@
 #include <string_view>
 
 #include "kit/Color.h"
+#include "kit/FlagSet.h"
 
 namespace velmora::kit {
 
 enum class TFontStyle : std::uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 
-// A set of TFontStyle flags.
-class TFontStyles {
- public:
-  constexpr TFontStyles() = default;
-  constexpr TFontStyles(std::initializer_list<TFontStyle> styles) {
-    for (auto s : styles) bits_ |= std::uint8_t(s);
-  }
-  constexpr bool Contains(TFontStyle s) const { return (bits_ & std::uint8_t(s)) != 0; }
-  constexpr void Include(TFontStyle s) { bits_ |= std::uint8_t(s); }
-  constexpr void Exclude(TFontStyle s) { bits_ &= std::uint8_t(~std::uint8_t(s)); }
-  constexpr void Set(TFontStyle s, bool on) { on ? Include(s) : Exclude(s); }
-  constexpr bool operator==(const TFontStyles&) const = default;
-
- private:
-  std::uint8_t bits_ = 0;
-};
+using TFontStyles = FlagSet<TFontStyle>;
 
 // Character sets by their customary numbers.
 using TFontCharset = std::uint8_t;

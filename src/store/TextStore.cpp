@@ -9,11 +9,10 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
-#include <csetjmp>
-#include <csignal>
 #include <cstring>
 #include <utility>
 
+#include "store/BusGuard.h"
 #include "store/Error.h"
 
 namespace velmora::store {
@@ -156,6 +155,18 @@ class Normaliser {
   }
 
   bool Changed() const { return building_; }
+
+  // Whether raw[0, n), the whole input, normalises to exactly the content. Fed instead of
+  // Feed/Finish; it builds nothing and touches nothing but the two texts and plain values.
+  bool MatchesWhole(const char* raw, std::size_t n) {
+    std::size_t k = 0;
+    if (Compare(raw, n, k) == Step::kDiverged) return false;
+    if (owedLF_) {
+      if (matched_ == current_.size()) return false;
+      ++matched_;  // the content's LF after the matched CR
+    }
+    return matched_ == current_.size();
+  }
 
   std::string TakeResult() {
     // A text whose breaks were lone LFs outgrows the reservation made from the file size;
@@ -321,38 +332,6 @@ class FileDescriptor {
   int fd_;
 };
 
-// Files at least this large are first compared through a mapping: comparing the
-// page cache in place saves the copy into the read buffer, which for a large
-// unchanged text is half the cost of a reload. Smaller files are cheaper to read.
-constexpr std::size_t kMapThreshold = std::size_t{4} << 20;
-
-sigjmp_buf g_mappedCompareEscape;
-
-void EscapeMappedCompare(int) { siglongjmp(g_mappedCompareEscape, 1); }
-
-// Whether the file's bytes are exactly `content`, compared through a mapping.
-// Another program may shorten the file meanwhile, which makes the mapping's
-// pages past the new end raise SIGBUS: that, like any other trouble, answers
-// "not known to be equal", and the caller reads the file the ordinary way.
-// Only plain values live here, so the jump out of the handler skips nothing.
-bool MappedFileEquals(int fd, const char* content, std::size_t size) {
-  void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-  if (map == MAP_FAILED) return false;
-  struct sigaction escape {};
-  struct sigaction previous {};
-  escape.sa_handler = EscapeMappedCompare;
-  sigemptyset(&escape.sa_mask);
-  bool equal = false;
-  if (::sigaction(SIGBUS, &escape, &previous) == 0) {
-    if (sigsetjmp(g_mappedCompareEscape, 1) == 0) {
-      equal = std::memcmp(map, content, size) == 0;
-    }
-    ::sigaction(SIGBUS, &previous, nullptr);
-  }
-  ::munmap(map, size);
-  return equal;
-}
-
 [[noreturn]] void ThrowCannotOpen(const std::string& path, int code) {
   throw CannotOpenFile(FullPath(path), code);
 }
@@ -367,20 +346,18 @@ void TextStore::LoadFromFile(const std::string& path) {
   // O_NONBLOCK keeps a FIFO without a writer from hanging the program; it changes nothing for
   // regular files.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) ThrowCannotOpen(path, errno);
+  if (fd < 0) {
+    const int code = errno;
+    map_.Release();  // the file it showed is gone from this path
+    ThrowCannotOpen(path, code);
+  }
   FileDescriptor file(fd);
   // A shared lock is the closest Linux has to denying others write access: it fails while a
   // cooperating writer holds the file locked, and keeps such a writer out while we read. A
   // file system without locks is read all the same.
   if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) ThrowCannotOpen(path, errno);
 
-  // An unchanged text, saved with CR LF breaks, has exactly the bytes of the content.
-  struct stat info {};
-  if (content_.size() >= kMapThreshold && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-      static_cast<std::size_t>(info.st_size) == content_.size() &&
-      MappedFileEquals(fd, content_.data(), content_.size())) {
-    return;
-  }
+  if (MatchesInPlace(fd)) return;
 
   // A folder opens like a file; reading it fails with EISDIR, reported as any failed read.
   Normaliser normaliser(content_, capacity_, 0, fd);
@@ -395,6 +372,66 @@ void TextStore::LoadFromFile(const std::string& path) {
   }
   normaliser.Finish();
   if (normaliser.Changed()) Replace(normaliser.TakeResult());
+}
+
+bool TextStore::MatchesInPlace(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    map_.Release();
+    return false;
+  }
+  // Normalising never shortens a text and at most doubles it (a lone break becomes two
+  // bytes), so only a file of a size in that range can hold the content.
+  const auto size = static_cast<std::size_t>(info.st_size);
+  const std::size_t content = content_.size();
+  if (size < kMapThreshold || size > content || 2 * size < content) {
+    map_.Release();
+    return false;
+  }
+  const char* bytes = map_.View(fd, info.st_dev, info.st_ino, size);
+  if (bytes == nullptr) return false;
+  Normaliser normaliser(content_, capacity_, size);
+  return GuardedCompare([&] { return normaliser.MatchesWhole(bytes, size); });
+}
+
+TextStore::FileMap::FileMap(FileMap&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      device_(other.device_),
+      inode_(other.inode_) {}
+
+TextStore::FileMap& TextStore::FileMap::operator=(FileMap&& other) noexcept {
+  if (this != &other) {
+    Release();
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    device_ = other.device_;
+    inode_ = other.inode_;
+  }
+  return *this;
+}
+
+const char* TextStore::FileMap::View(int fd, std::uint64_t device, std::uint64_t inode,
+                                     std::size_t size) {
+  if (data_ != nullptr && device == device_ && inode == inode_ && size == size_) {
+    return static_cast<const char*>(data_);
+  }
+  Release();
+  // Shared, so that the view follows writes made to the file after it was mapped; filled in
+  // at once, so that the compare meets no page faults.
+  void* data = ::mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
+  if (data == MAP_FAILED) return nullptr;
+  data_ = data;
+  size_ = size;
+  device_ = device;
+  inode_ = inode;
+  return static_cast<const char*>(data_);
+}
+
+void TextStore::FileMap::Release() {
+  if (data_ != nullptr) ::munmap(data_, size_);
+  data_ = nullptr;
+  size_ = 0;
 }
 
 void TextStore::SetText(std::string bytes) {

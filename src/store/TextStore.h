@@ -16,8 +16,10 @@ namespace velmora::store {
 // from an unchanged file, so LoadFromFile reads through a fixed buffer and compares the
 // normalised bytes with the content as they arrive: an unchanged file costs one pass over
 // the file and the content, with no allocation. Only at the first difference does it start
-// building the new content. Memory is the content once, one 32-bit offset per line and the
-// read buffer.
+// building the new content. A large file is compared in place instead, through a read-only
+// mapping of it that is kept from one reload to the next while the path names the same file,
+// so an unchanged reload costs no copy at all. Memory is the content once, one 32-bit offset
+// per line and the read buffer.
 class TextStore {
  public:
   // One gibibyte. That is far beyond any text a person reads a line at a time, and it keeps
@@ -31,6 +33,8 @@ class TextStore {
   // cache while it is compared; large enough that the system calls, which are dear on a
   // virtual machine, cost little beside the copying.
   static constexpr std::size_t kReadChunk = 256 * 1024;
+  // Files at least this large are compared in place through a mapping.
+  static constexpr std::size_t kMapThreshold = std::size_t{1} << 20;
   // Lines longer than this are handed out cut to their first kMaxLineLength bytes.
   static constexpr std::size_t kMaxLineLength = 4096;
 
@@ -60,6 +64,30 @@ class TextStore {
   std::size_t MemoryUsage() const;
 
  private:
+  // A read-only view of a whole file, kept while the file keeps its identity and size. The
+  // view shares the system's cache of the file, so it sees every later write to it.
+  class FileMap {
+   public:
+    FileMap() = default;
+    FileMap(FileMap&& other) noexcept;
+    FileMap& operator=(FileMap&& other) noexcept;
+    ~FileMap() { Release(); }
+
+    // The bytes of the regular file open as `fd`, mapped anew unless the last mapping is of
+    // the same file at the same size; nullptr when the file cannot be mapped.
+    const char* View(int fd, std::uint64_t device, std::uint64_t inode, std::size_t size);
+    void Release();
+
+   private:
+    void* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::uint64_t device_ = 0;
+    std::uint64_t inode_ = 0;
+  };
+
+  // Whether the file open as `fd` is known to hold the content, compared through the
+  // mapping. False also when that could not be told; the file is then read.
+  bool MatchesInPlace(int fd);
   void Replace(std::string content);
   void RebuildIndex();
 
@@ -71,6 +99,7 @@ class TextStore {
   std::vector<std::uint32_t> starts_;
   int count_ = 0;
   std::uint64_t version_ = 0;
+  FileMap map_;
 };
 
 // `path` made absolute against the current directory and cleaned of ".", ".." and repeated

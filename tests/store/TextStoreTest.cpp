@@ -205,27 +205,52 @@ TEST(TextStoreTest, LongLinesAreCutTo4096Bytes) {
   EXPECT_TRUE(SameText(store.Text(), raw)) << "the content keeps the whole line";
 }
 
-TEST(TextStoreTest, UnchangedReloadAllocatesNothingAndLeavesTheStoreUntouched) {
+// An unchanged text of `size` bytes or more, its lines ended by `lineEnd`.
+struct UnchangedCase {
+  std::string name;
+  std::size_t size;
+  std::string lineEnd;
+};
+
+void PrintTo(const UnchangedCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TextStoreUnchangedTest : public ::testing::TestWithParam<UnchangedCase> {};
+
+// Read in several pieces below the mapping's threshold, compared through the mapping above
+// it; with CR LF breaks, the file is the content byte for byte, otherwise it normalises to it.
+TEST_P(TextStoreUnchangedTest, ReloadAllocatesNothingAndLeavesTheStoreUntouched) {
   const TempFolder folder;
   std::string raw;
-  for (int i = 0; raw.size() < 3 * TextStore::kReadChunk; ++i) {
-    raw += "line " + std::to_string(i) + "\r\n";
+  for (int i = 0; raw.size() < GetParam().size; ++i) {
+    raw += "line " + std::to_string(i) + GetParam().lineEnd;
   }
   const std::string path = folder.Write("text.txt", raw);
   TextStore store;
   store.LoadFromFile(path);
+  store.LoadFromFile(path);  // the first compare in place maps the file
   const std::uint64_t version = store.Version();
   const char* data = store.Text().data();
 
   const long before = gAllocations.load();
-  store.LoadFromFile(path);
+  for (int i = 0; i < 3; ++i) store.LoadFromFile(path);
   const long allocations = gAllocations.load() - before;
 
   EXPECT_EQ(allocations, 0);
   EXPECT_EQ(store.Version(), version);
   EXPECT_EQ(store.Text().data(), data);
-  EXPECT_TRUE(SameText(store.Text(), raw));
+  EXPECT_TRUE(SameText(store.Text(), Normalised(raw)));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    TextStore, TextStoreUnchangedTest,
+    ::testing::Values(UnchangedCase{"ReadInPieces", 3 * TextStore::kReadChunk, "\r\n"},
+                      UnchangedCase{"ReadInPiecesWithLineFeeds", 3 * TextStore::kReadChunk, "\n"},
+                      UnchangedCase{"InPlace", TextStore::kMapThreshold, "\r\n"},
+                      UnchangedCase{"InPlaceWithLineFeeds", TextStore::kMapThreshold, "\n"},
+                      UnchangedCase{"InPlaceWithCarriageReturns", TextStore::kMapThreshold, "\r"}),
+    [](const auto& info) { return info.param.name; });
 
 // A text loaded after another, and whether the store had to change.
 struct ReloadCase {
@@ -317,6 +342,39 @@ TEST(TextStoreTest, ALargeTextIsComparedInPlaceAndAChangeOfTheSameSizeIsSeen) {
   std::replace(lineFeeds.begin(), lineFeeds.end(), '\r', '\n');
   store.LoadFromFile(folder.Write("large.txt", lineFeeds));
   EXPECT_EQ(store.Count(), 2 * std::count(raw.begin(), raw.end(), '\n'));
+}
+
+// The mapping kept between reloads belongs to one file at one size: a file renamed into the
+// path's place, or the same file shortened or grown, is read afresh.
+TEST(TextStoreTest, ALargeTextReplacedOrResizedUnderTheSamePathIsSeen) {
+  std::string raw;
+  for (int i = 0; raw.size() < 2 * TextStore::kMapThreshold; ++i) raw += std::to_string(i) + " line\r\n";
+  const TempFolder folder;
+  const std::string path = folder.Write("large.txt", raw);
+  TextStore store;
+  store.LoadFromFile(path);
+  store.LoadFromFile(path);
+
+  std::string renamed = raw;
+  renamed[raw.size() / 3] = '#';
+  std::filesystem::rename(folder.Write("other.txt", renamed), path);
+  store.LoadFromFile(path);
+  EXPECT_TRUE(SameText(store.Text(), renamed)) << "renamed over";
+  store.LoadFromFile(path);
+  EXPECT_TRUE(SameText(store.Text(), renamed)) << "renamed over, reloaded";
+
+  std::filesystem::resize_file(path, raw.size() / 2);
+  store.LoadFromFile(path);
+  EXPECT_TRUE(SameText(store.Text(), Normalised(renamed.substr(0, raw.size() / 2)))) << "shortened";
+
+  std::filesystem::resize_file(path, raw.size());  // grown again with zero bytes, which end it
+  const std::uint64_t version = store.Version();
+  store.LoadFromFile(path);
+  EXPECT_EQ(store.Version(), version) << "grown by zero bytes only";
+
+  std::filesystem::remove(path);
+  EXPECT_NE(ErrorOf([&] { store.LoadFromFile(path); }), "(no error)") << "removed";
+  EXPECT_TRUE(SameText(store.Text(), Normalised(renamed.substr(0, raw.size() / 2))));
 }
 
 // Bytes placed so that the first read ends just inside them.

@@ -19,9 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
-// jpeglib.h expects size_t and FILE to be declared before it.
-#include <jpeglib.h>
-
+#include "jpeg/JpegEncoder.h"
 #include "kit/Jpeg.h"
 #include "kit/PreparedPicture.h"
 #include "support/Table.h"
@@ -49,7 +47,7 @@ std::uint32_t Hash(std::uint32_t x) {
 // Photograph-like content: broad colour fields, textures at several scales,
 // hard-edged discs and fine grain, so that the entropy decoder has as much to
 // do as in a real photograph (about 2 bits a pixel at quality 90).
-void PaintRow(int y, std::vector<unsigned char>& row, const std::vector<float>& wave) {
+void PaintRow(int y, unsigned char* row, const std::vector<float>& wave) {
   const auto at = [&wave](long i) { return wave[static_cast<std::size_t>(i & 4095)]; };
   for (int x = 0; x < kPictureWidth; ++x) {
     const float broad = at(x / 3) * 0.5f + at(y / 2 + 900) * 0.5f;
@@ -63,7 +61,7 @@ void PaintRow(int y, std::vector<unsigned char>& row, const std::vector<float>& 
     const float value[3] = {base + 40 * at(x / 7 + 200), base + 30 * at(y / 5 + 1200),
                             base - 50 * broad + 20 * at(x / 11 - y / 13)};
     for (int c = 0; c < 3; ++c) {
-      row[static_cast<std::size_t>(x * 3 + c)] =
+      row[x * 3 + c] =
           static_cast<unsigned char>(std::lround(std::fmin(255.f, std::fmax(0.f, value[c]))));
     }
   }
@@ -76,32 +74,12 @@ void WritePicture(const std::string& path) {
     wave[i] = static_cast<float>(std::sin(static_cast<double>(i) * 2 * M_PI / 4096 * 7) *
                                  std::cos(static_cast<double>(i) * 2 * M_PI / 4096 * 3));
   }
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) {
-    std::perror(path.c_str());
-    std::exit(1);
-  }
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_CreateCompress(&info, JPEG_LIB_VERSION, sizeof info);
-  jpeg_stdio_dest(&info, out);
-  info.image_width = kPictureWidth;
-  info.image_height = kPictureHeight;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 90, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(kPictureWidth * 3);
-  while (info.next_scanline < info.image_height) {
-    PaintRow(static_cast<int>(info.next_scanline), row, wave);
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::fclose(out);
+  velmora::jpeg::JpegSettings settings;
+  settings.width = kPictureWidth;
+  settings.height = kPictureHeight;
+  settings.quality = 90;
+  const auto paint = [&wave](int y, unsigned char* row) { PaintRow(y, row, wave); };
+  if (!velmora::jpeg::WriteBytes(path, velmora::jpeg::EncodeJpeg(settings, paint))) std::exit(1);
 }
 
 // The flash as the panel paints it: its colour, then the picture in its place.

@@ -18,29 +18,14 @@
 #include "FuzzSupport.h"
 #include "store/Error.h"
 #include "store/TextStore.h"
+#include "support/ReferenceText.h"
 
 namespace {
 
 using velmora::fuzz::Fail;
 using velmora::fuzz::Require;
 using velmora::store::TextStore;
-
-// Every break made CR LF and the text ended at a zero byte, written the obvious way.
-std::string Normalised(std::string_view raw) {
-  std::string out;
-  out.reserve(raw.size());
-  for (std::size_t i = 0; i < raw.size() && raw[i] != '\0'; ++i) {
-    if (raw[i] == '\r') {
-      out += "\r\n";
-      if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
-    } else if (raw[i] == '\n') {
-      out += "\r\n";
-    } else {
-      out += raw[i];
-    }
-  }
-  return out;
-}
+using velmora::testing::Normalised;
 
 // The content's own rules, and Count and Line checked against the content. The scans go by
 // memchr, which is not instrumented: a byte-by-byte loop here would cost more than the load.

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-// jpeglib.h expects size_t and FILE to be declared before it.
-#include <jpeglib.h>
+#include "jpeg/JpegEncoder.h"
 
 namespace {
 
@@ -89,38 +88,21 @@ struct JpegForm {
 };
 
 std::string Jpeg(int width, int height, const JpegForm& form, const Paint& paint) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = static_cast<JDIMENSION>(width);
-  info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = form.components;
-  info.in_color_space = form.input;
-  jpeg_set_defaults(&info);
+  velmora::jpeg::JpegSettings settings;
+  settings.width = width;
+  settings.height = height;
+  settings.input = form.input;
+  settings.components = form.components;
   // A low quality keeps the tables and the data, and so the seeds, small.
-  jpeg_set_quality(&info, 40, TRUE);
-  if (form.progressive) jpeg_simple_progression(&info);
-  info.arith_code = form.arithmetic ? TRUE : FALSE;
-  info.restart_in_rows = static_cast<int>(form.restartRows);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(static_cast<std::size_t>(width * form.components));
-  while (info.next_scanline < info.image_height) {
-    for (int x = 0; x < width; ++x) {
-      paint(x, static_cast<int>(info.next_scanline),
-            &row[static_cast<std::size_t>(x * form.components)]);
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::string bytes(reinterpret_cast<const char*>(buffer), size);
-  std::free(buffer);
-  return bytes;
+  settings.quality = 40;
+  settings.progressive = form.progressive;
+  settings.arithmetic = form.arithmetic;
+  settings.restartRows = form.restartRows;
+  const std::vector<unsigned char> bytes =
+      velmora::jpeg::EncodeJpeg(settings, [&](int y, unsigned char* row) {
+        for (int x = 0; x < width; ++x) paint(x, y, row + x * form.components);
+      });
+  return std::string(bytes.begin(), bytes.end());
 }
 
 // The same file with its frame header claiming another size; the data stays that of the small

@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-// jpeglib.h expects size_t and FILE to be declared before it.
-#include <jpeglib.h>
+#include "jpeg/JpegEncoder.h"
 
 namespace {
 
@@ -338,50 +337,28 @@ Mandala MoonLotus() {
 }
 
 bool Write(const Mandala& mandala, const std::string& path) {
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) {
-    std::perror(path.c_str());
-    return false;
-  }
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_CreateCompress(&info, JPEG_LIB_VERSION, sizeof info);
-  jpeg_stdio_dest(&info, out);
-  info.image_width = kSize;
-  info.image_height = kSize;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  // Full-resolution chroma keeps the thin coloured outlines clean.
-  for (int c = 0; c < info.num_components; ++c) {
-    info.comp_info[c].h_samp_factor = 1;
-    info.comp_info[c].v_samp_factor = 1;
-  }
-  jpeg_set_quality(&info, 92, TRUE);
-  info.optimize_coding = TRUE;
-  jpeg_start_compress(&info, TRUE);
+  velmora::jpeg::JpegSettings settings;
+  settings.width = kSize;
+  settings.height = kSize;
+  settings.fullChroma = true;  // keeps the thin coloured outlines clean
+  settings.quality = 92;
+  settings.optimizeCoding = true;
 
   // The mandala's radius 1 reaches just short of the picture's edge.
   const float half = kSize / 2.f;
   const float unit = half * 0.98f;
   const float pixel = 1 / unit;
-  std::vector<unsigned char> row(kSize * 3);
-  while (info.next_scanline < info.image_height) {
-    const float v = (half - (static_cast<float>(info.next_scanline) + 0.5f)) / unit;
+  const auto paint = [&](int y, unsigned char* row) {
+    const float v = (half - (static_cast<float>(y) + 0.5f)) / unit;
     for (int x = 0; x < kSize; ++x) {
       const float u = (static_cast<float>(x) + 0.5f - half) / unit;
       const Colour c = Shade(mandala, u, v, pixel);
-      row[static_cast<std::size_t>(x * 3)] = ToSrgb(c.r);
-      row[static_cast<std::size_t>(x * 3 + 1)] = ToSrgb(c.g);
-      row[static_cast<std::size_t>(x * 3 + 2)] = ToSrgb(c.b);
+      row[x * 3] = ToSrgb(c.r);
+      row[x * 3 + 1] = ToSrgb(c.g);
+      row[x * 3 + 2] = ToSrgb(c.b);
     }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  return std::fclose(out) == 0;
+  };
+  return velmora::jpeg::WriteBytes(path, velmora::jpeg::EncodeJpeg(settings, paint));
 }
 
 }  // namespace

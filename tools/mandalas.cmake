@@ -2,7 +2,7 @@
 # generator into the program folder. They are made again only when the
 # generator changes.
 add_executable(make_mandalas ${CMAKE_CURRENT_LIST_DIR}/make_mandalas.cpp)
-target_link_libraries(make_mandalas PRIVATE JPEG::JPEG)
+target_link_libraries(make_mandalas PRIVATE velmora_jpeg_encoder)
 # Optimised in every configuration: unoptimised, drawing the pictures takes a minute.
 target_compile_options(make_mandalas PRIVATE -O2)
 

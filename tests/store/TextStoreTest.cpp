@@ -2,6 +2,7 @@
 
 #include "store/TextStore.h"
 #include "support/Harness.h"
+#include "support/ReferenceText.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -74,22 +75,7 @@ namespace {
 
 using namespace std::string_literals;
 
-// Normalisation written the obvious way, to check the streaming one against.
-std::string Normalised(const std::string& raw) {
-  std::string out;
-  for (std::size_t i = 0; i < raw.size() && raw[i] != '\0'; ++i) {
-    if (raw[i] == '\r') {
-      out += "\r\n";
-      if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
-    } else if (raw[i] == '\n') {
-      out += "\r\n";
-    } else {
-      out += raw[i];
-    }
-  }
-  return out;
-}
-
+using velmora::testing::Normalised;
 using TempFolder = velmora::testing::TempFolder;
 using CurrentDirectoryGuard = velmora::testing::KeepCurrentDirectory;
 

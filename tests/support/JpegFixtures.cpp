@@ -1,9 +1,10 @@
 #include "support/JpegFixtures.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include <gtest/gtest.h>
+
+#include "jpeg/JpegEncoder.h"
 
 namespace velmora::testing {
 
@@ -24,44 +25,23 @@ int ComponentsOf(J_COLOR_SPACE space) {
 
 Bytes Encode(int width, int height, const std::function<Components(int x, int y)>& paint,
              const Encoding& encoding) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_CreateCompress(&info, JPEG_LIB_VERSION, sizeof info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  const int components = ComponentsOf(encoding.input);
-  info.image_width = static_cast<JDIMENSION>(width);
-  info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = components;
-  info.in_color_space = encoding.input;
-  jpeg_set_defaults(&info);
-  if (encoding.stored != JCS_UNKNOWN) jpeg_set_colorspace(&info, encoding.stored);
-  info.write_Adobe_marker = encoding.adobeMarker ? TRUE : FALSE;
-  if (encoding.fullChroma) {
-    for (int c = 0; c < info.num_components; ++c) {
-      info.comp_info[c].h_samp_factor = 1;
-      info.comp_info[c].v_samp_factor = 1;
-    }
-  }
-  jpeg_set_quality(&info, 95, TRUE);
-  if (encoding.progressive) jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(static_cast<std::size_t>(width * components));
-  while (info.next_scanline < info.image_height) {
+  jpeg::JpegSettings settings;
+  settings.width = width;
+  settings.height = height;
+  settings.input = encoding.input;
+  settings.components = ComponentsOf(encoding.input);
+  settings.stored = encoding.stored;
+  settings.adobeMarker = encoding.adobeMarker;
+  settings.fullChroma = encoding.fullChroma;
+  settings.quality = 95;
+  settings.progressive = encoding.progressive;
+  const int components = settings.components;
+  return jpeg::EncodeJpeg(settings, [&](int y, unsigned char* row) {
     for (int x = 0; x < width; ++x) {
-      const Components pixel = paint(x, static_cast<int>(info.next_scanline));
-      std::copy_n(pixel.begin(), components, row.begin() + x * components);
+      const Components pixel = paint(x, y);
+      std::copy_n(pixel.begin(), components, row + x * components);
     }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  Bytes bytes(buffer, buffer + size);
-  std::free(buffer);
-  return bytes;
+  });
 }
 
 Bytes Flat(int width, int height, Components colour, Encoding encoding) {

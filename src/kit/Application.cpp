@@ -6,7 +6,6 @@
 
 #include "kit/Font.h"
 #include "kit/Form.h"
-#include "store/Error.h"
 
 namespace velmora::kit {
 
@@ -32,8 +31,6 @@ Seams Complete(Seams seams) {
 }
 
 }  // namespace
-
-Seams ProductionSeams() { return Complete({}); }
 
 TApplication::TApplication(Seams seams)
     : seams_(Complete(std::move(seams))),

@@ -3,7 +3,6 @@
 // dialogs), the program folder, and the main window, and runs the event loop.
 
 #include <QPointer>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,10 +23,6 @@ struct Seams {
   // Empty: the folder of the running executable.
   std::string programFolder;
 };
-
-// The program's own seams: the event loop's timers, a clock-seeded random
-// draw, message boxes and Qt's dialogs.
-Seams ProductionSeams();
 
 class TApplication {
  public:

@@ -50,7 +50,7 @@ TBitBtn::TBitBtn(QWidget* parent, std::string name) : QPushButton(parent), TCont
 }
 
 void TBitBtn::SetCaption(std::u8string_view caption) {
-  setText(QString::fromUtf8(reinterpret_cast<const char*>(caption.data()), qsizetype(caption.size())));
+  setText(FromU8(caption));
 }
 
 void TBitBtn::SetKind(TBitBtnKind kind) {

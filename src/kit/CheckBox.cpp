@@ -9,7 +9,7 @@ TCheckBox::TCheckBox(QWidget* parent, std::string name) : QCheckBox(parent), TCo
 }
 
 void TCheckBox::SetCaption(std::u8string_view caption) {
-  setText(QString::fromUtf8(reinterpret_cast<const char*>(caption.data()), qsizetype(caption.size())));
+  setText(FromU8(caption));
 }
 
 void TCheckBox::SetChecked(bool checked) {

@@ -1,21 +1,13 @@
 #include "kit/Control.h"
 
-#include <QVariant>
-
 namespace velmora::kit {
-namespace {
-constexpr const char* kControlProperty = "velmoraControl";
-}
 
 TControl::TControl(QWidget& widget, std::string name) : TComponent(std::move(name)), widget_(widget) {
   widget_.setObjectName(QString::fromStdString(Name()));
-  widget_.setProperty(kControlProperty, QVariant::fromValue(static_cast<void*>(this)));
 }
 
-TControl* TControl::Of(QWidget* widget) {
-  if (!widget) return nullptr;
-  return static_cast<TControl*>(widget->property(kControlProperty).value<void*>());
-}
+// Every component is its own widget, so the widget's dynamic type tells.
+TControl* TControl::Of(QWidget* widget) { return dynamic_cast<TControl*>(widget); }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
   widget_.setGeometry(left, top, width, height);
@@ -35,12 +27,6 @@ void TControl::SetColor(TColor color) {
   PropagateToChildren();
 }
 
-void TControl::SetParentColor(bool parentColor) {
-  parentColor_ = parentColor;
-  AppearanceChanged();
-  PropagateToChildren();
-}
-
 const TFont& TControl::Font() const {
   if (parentFont_) {
     if (auto* parent = Of(widget_.parentWidget())) return parent->Font();
@@ -51,13 +37,6 @@ const TFont& TControl::Font() const {
 void TControl::SetFont(const TFont& font) {
   font_ = font;
   parentFont_ = false;
-  AppearanceChanged();
-  PropagateToChildren();
-}
-
-void TControl::SetParentFont(bool parentFont) {
-  if (!parentFont) font_ = Font();
-  parentFont_ = parentFont;
   AppearanceChanged();
   PropagateToChildren();
 }

@@ -4,6 +4,7 @@
 
 #include <QRect>
 #include <QWidget>
+#include <string_view>
 
 #include "kit/Color.h"
 #include "kit/Component.h"
@@ -12,6 +13,11 @@
 namespace velmora::kit {
 
 enum class TAlign { alNone, alClient };
+
+// Window text given in the program's source, as Qt takes it.
+inline QString FromU8(std::u8string_view text) {
+  return QString::fromUtf8(reinterpret_cast<const char*>(text.data()), qsizetype(text.size()));
+}
 
 class TControl : public TComponent {
  public:
@@ -24,27 +30,19 @@ class TControl : public TComponent {
   int Width() const { return widget_.width(); }
   int Height() const { return widget_.height(); }
   void SetBounds(int left, int top, int width, int height);
-  void SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
-  void SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
-  void SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
-  void SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
 
   bool Visible() const { return !widget_.isHidden(); }
   void SetVisible(bool visible) { widget_.setVisible(visible); }
-  bool Enabled() const { return widget_.isEnabled(); }
-  void SetEnabled(bool enabled) { widget_.setEnabled(enabled); }
 
   // The colour, the parent's while ParentColor holds.
   TColor Color() const;
   void SetColor(TColor color);
   bool ParentColor() const { return parentColor_; }
-  void SetParentColor(bool parentColor);
 
   // The font, a copy of the parent's while ParentFont holds.
   const TFont& Font() const;
   void SetFont(const TFont& font);
   bool ParentFont() const { return parentFont_; }
-  void SetParentFont(bool parentFont);
 
   TAlign Align() const { return align_; }
   void SetAlign(TAlign align);

@@ -28,14 +28,18 @@ void ErrorReport::Report(const std::string& message) {
     }
     return;
   }
-  waiting_.push_back(message);
-  ShowNext();
+  Show(message);  // nothing waits while no box is open
 }
 
 void ErrorReport::ShowNext() {
   if (waiting_.empty()) return;
-  shown_ = waiting_.front();
+  std::string next = std::move(waiting_.front());
   waiting_.pop_front();
+  Show(std::move(next));
+}
+
+void ErrorReport::Show(std::string message) {
+  shown_ = std::move(message);
   repeats_ = 0;
   open_ = true;
   presenter_.Open(title_, ReportText(shown_), [this] {

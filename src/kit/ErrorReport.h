@@ -29,6 +29,7 @@ class ErrorReport {
 
  private:
   void ShowNext();
+  void Show(std::string message);
 
   ReportPresenter& presenter_;
   QString title_;

@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QStringDecoder>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,9 +15,7 @@ namespace {
 
 int g_fixedPpi = 0;
 
-// The code page that carries each character set's 8-bit text.
-}  // namespace
-
+// The iconv name of the code page that carries each character set's 8-bit text.
 const char* CodePageName(TFontCharset charset) {
   switch (charset) {
     case RUSSIAN_CHARSET:
@@ -43,8 +40,6 @@ const char* CodePageName(TFontCharset charset) {
     default: return "CP1252";
   }
 }
-
-namespace {
 
 // One converter a code page, opened on first use and kept for the program's life.
 class Converter {

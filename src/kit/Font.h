@@ -87,9 +87,6 @@ class TFont {
   TFontCharset charset_ = DEFAULT_CHARSET;
 };
 
-// The iconv name of the code page that carries `charset`'s 8-bit text.
-const char* CodePageName(TFontCharset charset);
-
 // Registers the face substitutions (done once by the application object).
 void InstallFontSubstitutions();
 

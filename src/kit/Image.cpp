@@ -24,10 +24,8 @@ void TImage::LoadPicture(const std::string& path) {
     picture_ = *ready;
   } else {
     // Changed, gone or never prepared: read it now, with the load's errors.
-    PreparedPicture fresh = PreparedPicture::Prepare(path, size());
-    std::erase_if(prepared_, [&](const PreparedPicture& p) { return p.Path() == path; });
-    prepared_.push_back(fresh);
-    picture_ = std::move(fresh);
+    picture_ = PreparedPicture::Prepare(path, size());
+    Remember(*picture_);
   }
   failurePending_ = picture_->DecodeFailure() != 0;
   update();
@@ -35,8 +33,20 @@ void TImage::LoadPicture(const std::string& path) {
 
 void TImage::PreparePicture(const std::string& path) {
   if (const PreparedPicture* ready = Prepared(path); ready && ready->StillCurrent()) return;
+  if (auto picture = PreparedPicture::TryPrepare(path, size())) {
+    Remember(std::move(*picture));
+  } else {
+    Forget(path);
+  }
+}
+
+void TImage::Forget(const std::string& path) {
   std::erase_if(prepared_, [&](const PreparedPicture& p) { return p.Path() == path; });
-  if (auto picture = PreparedPicture::TryPrepare(path, size())) prepared_.push_back(std::move(*picture));
+}
+
+void TImage::Remember(PreparedPicture picture) {
+  Forget(picture.Path());
+  prepared_.push_back(std::move(picture));
 }
 
 QRect TImage::PicturePlacement() const { return picture_ ? picture_->Placement() : QRect(); }

@@ -44,6 +44,9 @@ class TImage : public QWidget, public TControl {
 
  private:
   const PreparedPicture* Prepared(const std::string& path) const;
+  // Keeps `picture` as the one prepared for its path, in place of any before it.
+  void Remember(PreparedPicture picture);
+  void Forget(const std::string& path);
 
   bool center_ = false;
   bool proportional_ = false;

@@ -9,11 +9,14 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 // jpeglib.h expects size_t and FILE to be declared before it.
 #include <jerror.h>
 #include <jpeglib.h>
+
+#include "store/Error.h"
+#include "store/TextStore.h"
+#include "store/UniqueFd.h"
 
 namespace velmora::kit {
 
@@ -231,29 +234,11 @@ DecodedImage DecodeBytes(const std::vector<unsigned char>& bytes, int eighths, J
   return result;
 }
 
-std::string AbsolutePath(const std::string& path) {
-  std::error_code ignored;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
-  return absolute.empty() ? path : absolute.string();
-}
-
-// Closes a file descriptor on every way out.
-class OpenFile {
- public:
-  explicit OpenFile(int fd) : fd_(fd) {}
-  ~OpenFile() { ::close(fd_); }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-
- private:
-  int fd_;
-};
-
 // The whole file, with its identity as it was while it was read.
 std::vector<unsigned char> ReadWholeFile(const std::string& path, FileIdentity& identity) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw CannotOpenFile(AbsolutePath(path), errno);
-  const OpenFile file(fd);
+  if (fd < 0) throw CannotOpenFile(store::FullPath(path), errno);
+  const store::UniqueFd file(fd);
   if (const auto known = FileIdentity::OfOpenFile(fd)) identity = *known;
   // One byte beyond the size fstat gave lets the read meet the end of the file
   // without growing the buffer; a file that grew meanwhile is read whole all the same.
@@ -265,7 +250,7 @@ std::vector<unsigned char> ReadWholeFile(const std::string& path, FileIdentity& 
     const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
     if (got < 0) {
       if (errno == EINTR) continue;
-      throw CannotOpenFile(AbsolutePath(path), errno);
+      throw CannotOpenFile(store::FullPath(path), errno);
     }
     if (got == 0) break;
     filled += static_cast<std::size_t>(got);

@@ -9,10 +9,11 @@ TLabel::TLabel(QWidget* parent, std::string name) : QWidget(parent), TControl(*t
   AppearanceChanged();
 }
 
-void TLabel::SetCaption(std::string bytes) {
-  // The line presenter sets a caption at every tick, most often the same.
+void TLabel::SetCaption(std::string_view bytes) {
+  // The line presenter sets a caption at every tick, most often the same; a new one reuses
+  // the room of the last.
   if (captionIsBytes_ && bytes == caption_) return;
-  caption_ = std::move(bytes);
+  caption_.assign(bytes);
   captionIsBytes_ = true;
   FitToCaption();
   update();

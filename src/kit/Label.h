@@ -17,7 +17,7 @@ class TLabel : public QWidget, public TControl {
   TLabel(QWidget* parent, std::string name);
 
   // A caption of 8-bit bytes, drawn as characters of the font's character set.
-  void SetCaption(std::string bytes);
+  void SetCaption(std::string_view bytes);
   // A caption of window text.
   void SetCaption(std::u8string_view text);
   // The caption as it was given: the bytes, or the window text's UTF-8.

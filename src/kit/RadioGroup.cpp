@@ -16,7 +16,7 @@ TRadioGroup::TRadioGroup(QWidget* parent, std::string name)
 }
 
 void TRadioGroup::SetCaption(std::u8string_view caption) {
-  setTitle(QString::fromUtf8(reinterpret_cast<const char*>(caption.data()), qsizetype(caption.size())));
+  setTitle(FromU8(caption));
 }
 
 void TRadioGroup::SetItems(const std::vector<std::u8string_view>& items) {
@@ -25,7 +25,7 @@ void TRadioGroup::SetItems(const std::vector<std::u8string_view>& items) {
   int id = 0;
   for (auto item : items) {
     auto* button = new QRadioButton(
-        QString::fromUtf8(reinterpret_cast<const char*>(item.data()), qsizetype(item.size())), this);
+        FromU8(item), this);
     group_.addButton(button, id++);
     button->show();
     buttons_.push_back(button);

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "store/Error.h"
+#include "store/UniqueFd.h"
 
 namespace velmora::store {
 
@@ -106,23 +107,6 @@ int DigitValue(char c, int base) {
   }
   return digit < base ? digit : -1;
 }
-
-// Owns one file descriptor and closes it when it goes.
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd = -1) : fd_(fd) {}
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 bool ReadAll(int fd, std::string& out) {
   std::array<char, 65536> buffer;

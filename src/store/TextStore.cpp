@@ -14,6 +14,7 @@
 
 #include "store/BusGuard.h"
 #include "store/Error.h"
+#include "store/UniqueFd.h"
 
 namespace velmora::store {
 
@@ -320,18 +321,6 @@ class Normaliser {
   std::string out_;
 };
 
-// Closes the descriptor when the load ends, by return or by throw.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() { ::close(fd_); }
-
- private:
-  int fd_;
-};
-
 [[noreturn]] void ThrowCannotOpen(const std::string& path, int code) {
   throw CannotOpenFile(FullPath(path), code);
 }
@@ -351,7 +340,7 @@ void TextStore::LoadFromFile(const std::string& path) {
     map_.Release();  // the file it showed is gone from this path
     ThrowCannotOpen(path, code);
   }
-  FileDescriptor file(fd);
+  const UniqueFd file(fd);
   // A shared lock is the closest Linux has to denying others write access: it fails while a
   // cooperating writer holds the file locked, and keeps such a writer out while we read. A
   // file system without locks is read all the same.
@@ -392,23 +381,6 @@ bool TextStore::MatchesInPlace(int fd) {
   if (bytes == nullptr) return false;
   Normaliser normaliser(content_, capacity_, size);
   return GuardedCompare([&] { return normaliser.MatchesWhole(bytes, size); });
-}
-
-TextStore::FileMap::FileMap(FileMap&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)),
-      size_(std::exchange(other.size_, 0)),
-      device_(other.device_),
-      inode_(other.inode_) {}
-
-TextStore::FileMap& TextStore::FileMap::operator=(FileMap&& other) noexcept {
-  if (this != &other) {
-    Release();
-    data_ = std::exchange(other.data_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-    device_ = other.device_;
-    inode_ = other.inode_;
-  }
-  return *this;
 }
 
 const char* TextStore::FileMap::View(int fd, std::uint64_t device, std::uint64_t inode,

@@ -69,8 +69,8 @@ class TextStore {
   class FileMap {
    public:
     FileMap() = default;
-    FileMap(FileMap&& other) noexcept;
-    FileMap& operator=(FileMap&& other) noexcept;
+    FileMap(const FileMap&) = delete;
+    FileMap& operator=(const FileMap&) = delete;
     ~FileMap() { Release(); }
 
     // The bytes of the regular file open as `fd`, mapped anew unless the last mapping is of

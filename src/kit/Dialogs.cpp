@@ -17,23 +17,24 @@ bool TOpenDialog::Confirm(const std::string& fullPath) {
 
 bool TFontDialog::Execute() { return Application->Dialogs().ExecuteFont(*this); }
 
-void TFontDialog::Take(const FontChoice& choice, bool takeColor, bool takeCharset) {
-  font_.SetName(choice.face);
-  font_.SetHeight(choice.height);
-  font_.SetStyle(choice.style);
-  if (takeColor) font_.SetColor(choice.color);
-  if (takeCharset) font_.SetCharset(choice.charset);
+TFont WithChoice(TFont font, const FontChoice& choice, bool takeColor, bool takeCharset) {
+  font.SetName(choice.face);
+  font.SetHeight(choice.height);
+  font.SetStyle(choice.style);
+  if (takeColor) font.SetColor(choice.color);
+  if (takeCharset) font.SetCharset(choice.charset);
+  return font;
 }
 
 void TFontDialog::Apply(const FontChoice& choice) {
-  Take(choice, true, choice.charsetPicked);
+  font_ = WithChoice(font_, choice, true, choice.charsetPicked);
   if (OnApply) Application->Dispatch([&] { OnApply(this); });
 }
 
 void TFontDialog::Accept(const FontChoice& choice, const std::string& faceAtOpening) {
   const bool faceChanged = QString::fromStdString(choice.face).compare(
                                QString::fromStdString(faceAtOpening), Qt::CaseInsensitive) != 0;
-  Take(choice, choice.colorPicked, choice.charsetPicked || faceChanged);
+  font_ = WithChoice(font_, choice, choice.colorPicked, choice.charsetPicked || faceChanged);
 }
 
 }  // namespace velmora::kit

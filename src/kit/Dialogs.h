@@ -55,6 +55,10 @@ struct FontChoice {
   bool charsetPicked = false;  // the user chose a script during this showing
 };
 
+// `font` with the choice taken into it: face, height and style always, the colour and the
+// character set when asked for.
+TFont WithChoice(TFont font, const FontChoice& choice, bool takeColor, bool takeCharset);
+
 class TFontDialog : public TComponent {
  public:
   explicit TFontDialog(std::string name) : TComponent(std::move(name)) {}
@@ -75,8 +79,6 @@ class TFontDialog : public TComponent {
   void Accept(const FontChoice& choice, const std::string& faceAtOpening);
 
  private:
-  void Take(const FontChoice& choice, bool takeColor, bool takeCharset);
-
   TFont font_;
 };
 

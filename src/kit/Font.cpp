@@ -124,7 +124,7 @@ void TFont::SetName(std::string_view name) {
 
 int TFont::Size() const { return -MulDiv(height_, 72, ScreenPixelsPerInch()); }
 
-void TFont::SetSize(int points) { height_ = -MulDiv(points, ScreenPixelsPerInch(), 72); }
+int TFont::HeightOfSize(int points) { return -MulDiv(points, ScreenPixelsPerInch(), 72); }
 
 QFont TFont::ToQFont() const {
   QFont font(QString::fromLocal8Bit(name_.data(), qsizetype(name_.size())));

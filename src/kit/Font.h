@@ -64,7 +64,9 @@ class TFont {
   int Height() const { return height_; }
   void SetHeight(int height) { height_ = height; }
   int Size() const;
-  void SetSize(int points);
+  void SetSize(int points) { height_ = HeightOfSize(points); }
+  // The height, in pixels of this screen, of a font `points` points in size.
+  static int HeightOfSize(int points);
   TColor Color() const { return color_; }
   void SetColor(TColor color) { color_ = color; }
   TFontStyles Style() const { return style_; }

@@ -126,6 +126,26 @@ const std::vector<NamedScript>& FontDialogScripts() {
   return scripts;
 }
 
+namespace {
+
+// The row of the colour list that carries `color`, or -1.
+int ColorRow(TColor color) {
+  const auto& colors = FontDialogColors();
+  const auto found = std::find_if(colors.begin(), colors.end(),
+                                  [&](const NamedColor& named) { return named.value == color; });
+  return found == colors.end() ? -1 : int(found - colors.begin());
+}
+
+// The row of the script list that carries `charset`, or -1.
+int ScriptRow(TFontCharset charset) {
+  const auto& scripts = FontDialogScripts();
+  const auto found = std::find_if(scripts.begin(), scripts.end(),
+                                  [&](const NamedScript& named) { return named.charset == charset; });
+  return found == scripts.end() ? -1 : int(found - scripts.begin());
+}
+
+}  // namespace
+
 FontDialogWindow::FontDialogWindow(TFontDialog& dialog, QWidget* parent)
     : QDialog(parent), dialog_(dialog) {
   setObjectName(QString::fromStdString(dialog.Name()));
@@ -269,18 +289,8 @@ void FontDialogWindow::ShowFont(const TFont& font) {
   sizeEdit_->setText(QString::number(pointsAtOpening_));
   underlineBox_->setChecked(font.Style().Contains(TFontStyle::fsUnderline));
   strikeOutBox_->setChecked(font.Style().Contains(TFontStyle::fsStrikeOut));
-  int colorRow = -1;
-  const auto& colors = FontDialogColors();
-  for (std::size_t i = 0; i < colors.size(); ++i) {
-    if (colors[i].value == font.Color()) colorRow = int(i);
-  }
-  colorList_->setCurrentIndex(colorRow);
-  int scriptRow = -1;
-  const auto& scripts = FontDialogScripts();
-  for (std::size_t i = 0; i < scripts.size(); ++i) {
-    if (scripts[i].charset == font.Charset()) scriptRow = int(i);
-  }
-  scriptList_->setCurrentIndex(scriptRow);
+  colorList_->setCurrentIndex(ColorRow(font.Color()));
+  scriptList_->setCurrentIndex(ScriptRow(font.Charset()));
   ChoiceChanged();
 }
 
@@ -321,7 +331,7 @@ FontChoice FontDialogWindow::Choice() const {
   bool valid = false;
   int points = sizeEdit_->text().trimmed().toInt(&valid);
   if (!valid || points < 1 || points > kMaxPoints) points = pointsAtOpening_;
-  choice.height = -MulDiv(points, ScreenPixelsPerInch(), 72);
+  choice.height = TFont::HeightOfSize(points);
   const int styleRow = std::max(0, styleList_->currentRow());
   choice.style.Set(TFontStyle::fsBold, (styleRow & 2) != 0);
   choice.style.Set(TFontStyle::fsItalic, (styleRow & 1) != 0);
@@ -339,17 +349,10 @@ FontChoice FontDialogWindow::Choice() const {
 
 void FontDialogWindow::ChoiceChanged() {
   const FontChoice choice = Choice();
-  TFont font = dialog_.Font();
-  font.SetName(choice.face);
-  font.SetHeight(choice.height);
-  font.SetStyle(choice.style);
-  font.SetColor(choice.color);
-  font.SetCharset(choice.charset);
-  QString text = QStringLiteral("AaBbYyZz");
-  for (const NamedScript& script : FontDialogScripts()) {
-    if (script.charset == choice.charset) text = QString::fromUtf8(script.sample);
-  }
-  sample_->Show(font, text);
+  const int scriptRow = ScriptRow(choice.charset);
+  sample_->Show(WithChoice(dialog_.Font(), choice, true, true),
+                scriptRow >= 0 ? QString::fromUtf8(FontDialogScripts()[std::size_t(scriptRow)].sample)
+                               : QStringLiteral("AaBbYyZz"));
 }
 
 void FontDialogWindow::SelectFace(const QString& face) {
@@ -373,25 +376,19 @@ void FontDialogWindow::SetStrikeOut(bool on) {
 }
 
 bool FontDialogWindow::PickColor(TColor color) {
-  const auto& colors = FontDialogColors();
-  for (std::size_t i = 0; i < colors.size(); ++i) {
-    if (colors[i].value != color) continue;
-    colorList_->setCurrentIndex(int(i));
-    colorPicked_ = true;
-    return true;
-  }
-  return false;
+  const int row = ColorRow(color);
+  if (row < 0) return false;
+  colorList_->setCurrentIndex(row);
+  colorPicked_ = true;
+  return true;
 }
 
 bool FontDialogWindow::PickScript(TFontCharset charset) {
-  const auto& scripts = FontDialogScripts();
-  for (std::size_t i = 0; i < scripts.size(); ++i) {
-    if (scripts[i].charset != charset) continue;
-    scriptList_->setCurrentIndex(int(i));
-    charsetPicked_ = true;
-    return true;
-  }
-  return false;
+  const int row = ScriptRow(charset);
+  if (row < 0) return false;
+  scriptList_->setCurrentIndex(row);
+  charsetPicked_ = true;
+  return true;
 }
 
 void FontDialogWindow::PressApply() {

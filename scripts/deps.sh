@@ -2,22 +2,17 @@
 # Installs the Debian packages the project needs, only those that are missing.
 set -euo pipefail
 
-packages=(
-  g++ cmake ninja-build pkg-config
-  qt6-base-dev libjpeg62-turbo-dev libgl-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
-  fonts-liberation2 fontconfig
-  xvfb openbox xdotool x11-utils imagemagick libx11-dev
-)
-if [ "${1:-}" = "--run" ]; then
-  packages=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg62-turbo-dev libgl-dev
-            libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 fontconfig)
-fi
-# What fuzz.sh needs: the libraries the fuzz targets link, and clang with libFuzzer's runtime.
-if [ "${1:-}" = "--fuzz" ]; then
-  packages=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg62-turbo-dev libgl-dev
-            clang libclang-rt-14-dev)
-fi
+# What building the program needs; each use adds its own.
+base=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg62-turbo-dev libgl-dev)
+case "${1:-}" in
+  # run.sh builds the program alone, with its fonts.
+  --run) packages=("${base[@]}" fonts-liberation2 fontconfig) ;;
+  # fuzz.sh: the libraries the fuzz targets link, and clang with libFuzzer's runtime.
+  --fuzz) packages=("${base[@]}" clang libclang-rt-14-dev) ;;
+  # Tests and benchmarks; the end-to-end tests drive the program in Xvfb under openbox.
+  *) packages=("${base[@]}" libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 fontconfig
+               xvfb openbox xdotool libx11-dev) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,50 +80,30 @@ void IniSeeds(const fs::path& dir) {
 
 using Paint = std::function<void(int x, int y, unsigned char* pixel)>;
 
-struct JpegForm {
-  J_COLOR_SPACE input = JCS_RGB;
-  int components = 3;
-  bool progressive = false;
-  bool arithmetic = false;
-  unsigned restartRows = 0;
-};
-
-std::string Jpeg(int width, int height, const JpegForm& form, const Paint& paint) {
-  velmora::jpeg::JpegSettings settings;
+// A `width` × `height` picture compressed with `settings`, whose size and quality are set here.
+std::string Jpeg(int width, int height, velmora::jpeg::JpegSettings settings, const Paint& paint) {
   settings.width = width;
   settings.height = height;
-  settings.input = form.input;
-  settings.components = form.components;
   // A low quality keeps the tables and the data, and so the seeds, small.
   settings.quality = 40;
-  settings.progressive = form.progressive;
-  settings.arithmetic = form.arithmetic;
-  settings.restartRows = form.restartRows;
+  const int components = settings.components;
   const std::vector<unsigned char> bytes =
       velmora::jpeg::EncodeJpeg(settings, [&](int y, unsigned char* row) {
-        for (int x = 0; x < width; ++x) paint(x, y, row + x * form.components);
+        for (int x = 0; x < width; ++x) paint(x, y, row + x * components);
       });
   return std::string(bytes.begin(), bytes.end());
 }
 
 // The same file with its frame header claiming another size; the data stays that of the small
 // picture, so a decode meets the end of the data early and fills in the rest.
-std::string WithClaimedSize(std::string jpeg, unsigned width, unsigned height) {
-  std::size_t at = 2;
-  while (at + 9 < jpeg.size() && static_cast<unsigned char>(jpeg[at]) == 0xFF) {
-    const unsigned char marker = static_cast<unsigned char>(jpeg[at + 1]);
-    if (marker >= 0xC0 && marker <= 0xC2) {
-      jpeg[at + 5] = static_cast<char>(height >> 8);
-      jpeg[at + 6] = static_cast<char>(height & 0xFF);
-      jpeg[at + 7] = static_cast<char>(width >> 8);
-      jpeg[at + 8] = static_cast<char>(width & 0xFF);
-      return jpeg;
-    }
-    at += 2 + (static_cast<unsigned char>(jpeg[at + 2]) << 8 |
-               static_cast<unsigned char>(jpeg[at + 3]));
+std::string WithClaimedSize(const std::string& jpeg, unsigned width, unsigned height) {
+  const std::optional<std::vector<unsigned char>> claimed = velmora::jpeg::WithClaimedSize(
+      std::vector<unsigned char>(jpeg.begin(), jpeg.end()), width, height);
+  if (!claimed) {
+    std::fprintf(stderr, "no frame header\n");
+    std::exit(1);
   }
-  std::fprintf(stderr, "no frame header\n");
-  std::exit(1);
+  return std::string(claimed->begin(), claimed->end());
 }
 
 void JpegSeeds(const fs::path& dir) {

@@ -23,6 +23,7 @@
 
 #include "kit/Jpeg.h"
 #include "kit/PreparedPicture.h"
+#include "support/ErrorOf.h"
 #include "support/JpegFixtures.h"
 
 namespace velmora::kit {
@@ -33,10 +34,10 @@ using testing::Components;
 using testing::Encode;
 using testing::Encoding;
 using testing::CutAt;
+using testing::ErrorOf;
 using testing::Flat;
 using testing::FirstScan;
 using testing::FrameHeader;
-using testing::Segment;
 using testing::WithClaimedSize;
 
 // The same file with a second frame header before its end: damage that the
@@ -52,16 +53,6 @@ Bytes WithSecondFrameHeader(Bytes jpeg) {
 
 std::string JpegMessage(int code) {
   return "JPEG error #" + std::to_string(code);
-}
-
-// Runs `action` and returns the message of the velmora::Error it raised.
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& error) {
-    return error.what();
-  }
-  return "(no error)";
 }
 
 bool Near(QRgb actual, QRgb expected, int tolerance = 16) {

@@ -10,16 +10,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "store/Error.h"
+#include "support/ErrorOf.h"
 
 namespace velmora::store {
 namespace {
 
 namespace fs = std::filesystem;
+using velmora::testing::ErrorOf;
 
 std::string CurrentDirectory() {
   char cwd[PATH_MAX];
@@ -54,15 +54,6 @@ class FolderListingTest : public ::testing::Test {
   FolderListing ListingIn(const std::string& folder) const {
     EXPECT_EQ(::chdir(folder.c_str()), 0);
     return FolderListing();
-  }
-
-  static std::string ErrorOf(const std::function<void()>& action) {
-    try {
-      action();
-    } catch (const velmora::Error& error) {
-      return error.what();
-    }
-    return "(no error)";
   }
 
   int saved_ = -1;

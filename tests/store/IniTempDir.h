@@ -27,7 +27,6 @@ class IniTempDir {
     std::filesystem::remove_all(dir_, ignored);
   }
 
-  const std::string& Dir() const { return dir_; }
   std::string Path(const std::string& name = "Config.ini") const { return dir_ + "/" + name; }
 
   void Put(const std::string& bytes, const std::string& name = "Config.ini") const {

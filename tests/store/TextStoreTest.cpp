@@ -1,6 +1,7 @@
 // The text store: normalising breaks, counting and cutting lines, reloading, and failing.
 
 #include "store/TextStore.h"
+#include "support/ErrorOf.h"
 #include "support/Harness.h"
 #include "support/ReferenceText.h"
 
@@ -17,14 +18,11 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <new>
 #include <random>
 #include <string>
 #include <vector>
-
-#include "store/Error.h"
 
 // Counts every allocation made through operator new in this test program, so a test can
 // check that a piece of work allocates nothing. Every unaligned form is replaced, not only
@@ -75,18 +73,11 @@ namespace {
 
 using namespace std::string_literals;
 
+using velmora::testing::ErrorOf;
 using velmora::testing::Normalised;
 using TempFolder = velmora::testing::TempFolder;
 using CurrentDirectoryGuard = velmora::testing::KeepCurrentDirectory;
 
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const velmora::Error& error) {
-    return error.what();
-  }
-  return "(no error)";
-}
 
 // Equality of two long texts, reported by where they first differ rather than in full.
 ::testing::AssertionResult SameText(const std::string& actual, const std::string& expected) {

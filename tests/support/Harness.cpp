@@ -2,9 +2,10 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
+#include <sstream>
 
 #include "Unit1/Unit1.h"
 #include "Unit2/Unit2.h"
@@ -75,9 +76,20 @@ std::string TempFolder::Write(const std::string& name, const std::string& bytes)
   return path;
 }
 
+std::string TempFolder::Write(const std::string& name, const std::vector<unsigned char>& bytes) const {
+  return Write(name, std::string(bytes.begin(), bytes.end()));
+}
+
 std::string TempFolder::MakeFolder(const std::string& name) const {
   std::filesystem::create_directories(path_ + name);
   return path_ + name;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 KeepCurrentDirectory::KeepCurrentDirectory() : saved_(std::filesystem::current_path().string()) {}
@@ -108,10 +120,7 @@ AppFixture::AppFixture() {
 }
 
 AppFixture::~AppFixture() {
-  delete Form2;
-  Form2 = nullptr;
-  delete Form1;
-  Form1 = nullptr;
+  DeleteWindows();
   app.reset();
   kit::SetScreenPixelsPerInch(0);
 }
@@ -121,6 +130,43 @@ void AppFixture::MakeWindows() {
   app->CreateForm(Form2);
   Form1->Show();
   ProcessEvents();
+}
+
+void AppFixture::DeleteWindows() {
+  delete Form2;
+  Form2 = nullptr;
+  delete Form1;
+  Form1 = nullptr;
+}
+
+void AppFixture::Start() {
+  Form1->BitBtn4->click();
+}
+
+void AppFixture::SetMode(int index) {
+  Form1->RadioGroup1->Button(index)->click();
+}
+
+AppFixture::Lines AppFixture::Shown(int ticks) {
+  Lines shown;
+  for (int i = 0; i < ticks; ++i) {
+    clock->Advance(Form2->Timer1->Interval());
+    shown.push_back(Form2->Label1->Caption());
+  }
+  return shown;
+}
+
+int AppFixture::Index() const {
+  return Form2->Timer1->Tag();
+}
+
+void AppFixture::PictureTick(int r) {
+  random->next.push_back(r);
+  clock->Advance(7500 - clock->Now() % 7500);
+}
+
+bool AppFixture::Flashing() const {
+  return !Form2->Label1->Visible() && Form2->Image1->Visible();
 }
 
 std::string AppFixture::WriteText(const std::string& name, const std::string& bytes) {

@@ -69,11 +69,15 @@ class TempFolder {
   // The path, ending with a separator.
   const std::string& Path() const { return path_; }
   std::string Write(const std::string& name, const std::string& bytes) const;
+  std::string Write(const std::string& name, const std::vector<unsigned char>& bytes) const;
   std::string MakeFolder(const std::string& name) const;
 
  private:
   std::string path_;
 };
+
+// The bytes of a file; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
 
 // Puts the process back in the directory it was in; the program's listing
 // moves it into the reading folder.
@@ -91,12 +95,31 @@ class KeepCurrentDirectory {
 // An application on the manual clock with scripted seams. Windows are made by
 // the test (MakeWindows) once it has put files into the program folder.
 class AppFixture : public ::testing::Test {
+ public:
+  // Deletes both windows, the display first, and forgets them; open to tests
+  // that make the windows without this fixture.
+  static void DeleteWindows();
+
  protected:
+  using Lines = std::vector<std::string>;
+
   AppFixture();
   ~AppFixture() override;
 
   // Makes both windows as the program entry does.
   void MakeWindows();
+  // Clicks Start in the settings window.
+  void Start();
+  // Picks a reading mode: 0 Auto, 1 Manual.
+  void SetMode(int index);
+  // The captions the text label shows over the next `ticks` line ticks.
+  Lines Shown(int ticks);
+  // The index of the line the presentation shows next.
+  int Index() const;
+  // Runs picture ticks until the next one draws `r`.
+  void PictureTick(int r);
+  // A picture on show in the place of the text.
+  bool Flashing() const;
   // Writes a text into the program's reading folder; returns its full path.
   std::string WriteText(const std::string& name, const std::string& bytes);
   // Lets the event loop deliver what is pending (shows, resizes, paints).

@@ -1,6 +1,8 @@
 #include "support/JpegFixtures.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -50,12 +52,7 @@ Bytes Flat(int width, int height, Components colour, Encoding encoding) {
 }
 
 std::size_t Segment(const Bytes& jpeg, unsigned char low, unsigned char high) {
-  std::size_t at = 2;
-  while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF) {
-    const unsigned char marker = jpeg[at + 1];
-    if (marker >= low && marker <= high) return at;
-    at += 2 + (jpeg[at + 2] << 8 | jpeg[at + 3]);
-  }
+  if (const std::optional<std::size_t> at = velmora::jpeg::FindSegment(jpeg, low, high)) return *at;
   ADD_FAILURE() << "no marker " << int{low};
   return 0;
 }
@@ -72,12 +69,12 @@ Bytes CutAt(const Bytes& jpeg, std::size_t size) {
 }
 
 Bytes WithClaimedSize(Bytes jpeg, unsigned width, unsigned height) {
-  const std::size_t sof = FrameHeader(jpeg);
-  jpeg[sof + 5] = static_cast<unsigned char>(height >> 8);
-  jpeg[sof + 6] = static_cast<unsigned char>(height);
-  jpeg[sof + 7] = static_cast<unsigned char>(width >> 8);
-  jpeg[sof + 8] = static_cast<unsigned char>(width);
-  return jpeg;
+  std::optional<Bytes> claimed = velmora::jpeg::WithClaimedSize(jpeg, width, height);
+  if (!claimed) {
+    ADD_FAILURE() << "no frame header";
+    return jpeg;
+  }
+  return *std::move(claimed);
 }
 
 }  // namespace velmora::testing

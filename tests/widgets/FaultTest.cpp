@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,14 +26,7 @@ namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
-using Lines = std::vector<std::string>;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using testing::ReadFile;
 
 // Holds an exclusive lock on a file, as a writer that shares the store's
 // locking would while it rewrites the file.
@@ -58,18 +50,6 @@ class WriterLock {
 
 class FaultTest : public testing::AppFixture {
  protected:
-  void Start() { Form1->BitBtn4->click(); }
-  void SetMode(int index) { Form1->RadioGroup1->Button(index)->click(); }
-  int Index() const { return Form2->Timer1->Tag(); }
-  // The captions the text label shows over the next `ticks` line ticks.
-  Lines Shown(int ticks) {
-    Lines shown;
-    for (int i = 0; i < ticks; ++i) {
-      clock->Advance(Form2->Timer1->Interval());
-      shown.push_back(Form2->Label1->Caption());
-    }
-    return shown;
-  }
   std::string ReadingFolder() const { return folder.Path() + "To_read"; }
   static std::string CannotOpen(const std::string& path, const std::string& reason) {
     return "Cannot open file \"" + path + "\". " + reason + ".";
@@ -266,7 +246,7 @@ TEST_F(FaultTest, AnAutoTextThatTurnsIntoSomethingElseIsReportedOrReadAsEmptyAnd
 TEST_F(FaultTest, AReportRepeatedWhileItsBoxIsOpenIsCountedAndAnotherWaitsItsTurn) {
   const std::string text = WriteText("a.txt", "a1\r\na2\r\n");
   const testing::Bytes picture = testing::Flat(40, 40);
-  folder.Write("mandals/1.jpg", std::string(picture.begin(), picture.end()));
+  folder.Write("mandals/1.jpg", picture);
   MakeWindows();
   SetMode(0);
   Start();
@@ -349,14 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
 class PictureFaultTest : public FaultTest {
  protected:
   std::string PicturePath() const { return folder.Path() + "mandals/1.jpg"; }
-  void WritePicture(const testing::Bytes& bytes) {
-    folder.Write("mandals/1.jpg", std::string(bytes.begin(), bytes.end()));
-  }
-  void Flash() {
-    random->next.push_back(0);
-    clock->Advance(7500 - clock->Now() % 7500);
-  }
-  bool Flashing() const { return !Form2->Label1->Visible() && Form2->Image1->Visible(); }
+  void WritePicture(const testing::Bytes& bytes) { folder.Write("mandals/1.jpg", bytes); }
   QRgb CentrePixel() const {
     const QImage shown = Form2->Panel1->Widget().grab().toImage();
     return shown.pixel(Form2->Image1->Widget().geometry().center());
@@ -411,7 +384,7 @@ TEST_F(PictureFaultTest, APictureReplacedBetweenTwoFlashesIsReadAnew) {
     SCOPED_TRACE(c.name);
     WritePicture(original);
     Start();  // prepares the pictures
-    Flash();
+    PictureTick(0);
     ASSERT_TRUE(Flashing());
     ASSERT_EQ(Form2->Image1->PicturePlacement(), Placement(80, 40));
     clock->Advance(100);
@@ -419,15 +392,14 @@ TEST_F(PictureFaultTest, APictureReplacedBetweenTwoFlashesIsReadAnew) {
 
     const auto modified = fs::last_write_time(PicturePath());
     if (c.byRename) {
-      const std::string temp = folder.Write(
-          "mandals/1.jpg.new", std::string(c.replacement.begin(), c.replacement.end()));
+      const std::string temp = folder.Write("mandals/1.jpg.new", c.replacement);
       fs::rename(temp, PicturePath());
     } else {
       WritePicture(c.replacement);
     }
     if (c.keepTimes) fs::last_write_time(PicturePath(), modified);
     report->boxes.clear();
-    Flash();
+    PictureTick(0);
     if (c.valid) {
       EXPECT_TRUE(Flashing());
       EXPECT_EQ(Form2->Image1->PicturePlacement(), Placement(40, 80));

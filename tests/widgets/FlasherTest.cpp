@@ -23,7 +23,7 @@ using testing::Bytes;
 class FlasherTest : public testing::AppFixture {
  protected:
   void WritePicture(int number, const Bytes& bytes) {
-    folder.Write("mandals/" + std::to_string(number) + ".jpg", std::string(bytes.begin(), bytes.end()));
+    folder.Write("mandals/" + std::to_string(number) + ".jpg", bytes);
   }
   void SetUp() override {
     WritePicture(1, testing::Flat(80, 40, {250, 0, 0, 0}));
@@ -32,13 +32,6 @@ class FlasherTest : public testing::AppFixture {
     MakeWindows();
     Form1->Memo1->Lines().SetText("text\r\n");
   }
-  void Start() { Form1->BitBtn4->click(); }
-  // Runs picture ticks until the next one draws `r`.
-  void PictureTick(int r) {
-    random->next.push_back(r);
-    clock->Advance(7500 - clock->Now() % 7500);
-  }
-  bool Flashing() const { return !Form2->Label1->Visible() && Form2->Image1->Visible(); }
   // What the panel shows, rendered.
   QImage Panel() const { return Form2->Panel1->Widget().grab().toImage(); }
 };
@@ -219,7 +212,7 @@ TEST_F(FlasherOnTheEventLoop, AFlashIsPaintedAndTheTextComesBack) {
   folder.MakeFolder("To_read");
   folder.Write("To_read/a.txt", "some text\r\n");
   const Bytes picture = testing::Flat(64, 64, {250, 0, 0, 0});
-  folder.Write("mandals/1.jpg", std::string(picture.begin(), picture.end()));
+  folder.Write("mandals/1.jpg", picture);
   kit::Seams seams;
   auto random = std::make_unique<testing::ScriptedRandom>();
   random->next = {0};
@@ -257,10 +250,7 @@ TEST_F(FlasherOnTheEventLoop, AFlashIsPaintedAndTheTextComesBack) {
   EXPECT_GT(qRed(during.pixel(centre)), 200);
   EXPECT_LT(qGreen(during.pixel(centre)), 60);
   EXPECT_TRUE(textBack);
-  delete Form2;
-  delete Form1;
-  Form1 = nullptr;
-  Form2 = nullptr;
+  testing::AppFixture::DeleteWindows();
 }
 
 }  // namespace

@@ -228,12 +228,12 @@ TEST_F(FormsTest, EscapeDoesNothing) {
 }
 
 TEST_F(FormsTest, ClosingTheDisplayOnlyHidesItAndTheSettingsWindowEndsTheProgram) {
-  Form1->BitBtn4->click();
+  Start();
   ASSERT_TRUE(Form2->isVisible());
   Form2->Close();
   EXPECT_FALSE(Form2->isVisible());
   EXPECT_TRUE(Form1->isVisible());
-  Form1->BitBtn4->click();
+  Start();
   EXPECT_TRUE(Form2->isVisible());
 
   Form1->BitBtn5->click();
@@ -243,7 +243,7 @@ TEST_F(FormsTest, ClosingTheDisplayOnlyHidesItAndTheSettingsWindowEndsTheProgram
 }
 
 TEST_F(FormsTest, TheFirstShowingOfTheDisplayIsMaximisedToTheScreen) {
-  Form1->BitBtn4->click();
+  Start();
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   EXPECT_EQ(Form2->size(), screen.size());
   EXPECT_EQ(Form2->Panel1->Widget().size(), screen.size());
@@ -286,9 +286,9 @@ TEST_F(StartUpTest, AMissingReadingFolderIsReportedAndStartUpGoesOn) {
   EXPECT_EQ(Form1->FileListBox1->Items().Item(0), "here.txt");
   // An Auto run start joins such a name with the reading folder, so its
   // ticks fail to load.
-  Form1->RadioGroup1->Button(0)->click();
+  SetMode(0);
   report->CloseBox();
-  Form1->BitBtn4->click();
+  Start();
   EXPECT_EQ(Form2->Caption(), folder.Path() + "To_read/here.txt");
   clock->Advance(100);
   EXPECT_EQ(report->boxes.size(), 2u);

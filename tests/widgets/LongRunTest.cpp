@@ -113,8 +113,7 @@ class LongRunTest : public testing::AppFixture {
 
   void WritePicture(int number, const Picture& picture) {
     const testing::Bytes jpeg = testing::Flat(picture.width, picture.height, picture.colour);
-    folder.Write("mandals/" + std::to_string(number) + ".jpg",
-                 std::string(jpeg.begin(), jpeg.end()));
+    folder.Write("mandals/" + std::to_string(number) + ".jpg", jpeg);
   }
 
   static void PumpEvents() {
@@ -135,10 +134,10 @@ TEST_F(LongRunTest, ADayOfAutoPresentationWithPicturesKeepsGoingInFlatMemory) {
   std::vector<std::string> lines = TextOfMinute(0);
   WriteTextFile(lines, false);
   MakeWindows();
-  Form1->RadioGroup1->Button(0)->click();
+  SetMode(0);
   ASSERT_TRUE(Form1->CheckBox1->Checked());
   ASSERT_EQ(Form1->SpinEdit1->Value(), 10);
-  Form1->BitBtn4->click();
+  Start();
   PumpEvents();
   ASSERT_EQ(Form2->Caption(), folder.Path() + "To_read/day.txt");
   ASSERT_EQ(random->asked, std::vector<int>{1});

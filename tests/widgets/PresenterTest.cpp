@@ -14,23 +14,7 @@
 namespace velmora {
 namespace {
 
-class PresenterTest : public testing::AppFixture {
- protected:
-  void Start() { Form1->BitBtn4->click(); }
-  void SetMode(int index) { Form1->RadioGroup1->Button(index)->click(); }
-  // The captions the text label shows over the next `ticks` line ticks.
-  std::vector<std::string> Shown(int ticks) {
-    std::vector<std::string> shown;
-    for (int i = 0; i < ticks; ++i) {
-      clock->Advance(Form2->Timer1->Interval());
-      shown.push_back(Form2->Label1->Caption());
-    }
-    return shown;
-  }
-  int Index() const { return Form2->Timer1->Tag(); }
-};
-
-using Lines = std::vector<std::string>;
+class PresenterTest : public testing::AppFixture {};
 
 TEST_F(PresenterTest, ManualTextsCycleThroughTheirLines) {
   struct Case {

@@ -55,7 +55,7 @@ TEST_F(SettingsEditingTest, ApplyChangesTheSampleAndOkAloneDoesNot) {
   EXPECT_EQ(Form1->FontDialog1->Font().Name(), "Liberation Sans");
   EXPECT_EQ(Form1->FontDialog1->Font().Height(), -20);
   // And the next run shows the applied font.
-  Form1->BitBtn4->click();
+  Start();
   EXPECT_EQ(Form2->Panel1->Font().Name(), "Liberation Serif");
 }
 
@@ -78,9 +78,9 @@ TEST_F(SettingsEditingTest, ACancelledCustomColourLeavesTheSampleButTheListOnCus
 
 TEST_F(SettingsEditingTest, TheReadingModeShowsBrowseOnlyInManual) {
   EXPECT_TRUE(Form1->BitBtn1->isVisible());
-  Form1->RadioGroup1->Button(0)->click();
+  SetMode(0);
   EXPECT_FALSE(Form1->BitBtn1->isVisible());
-  Form1->RadioGroup1->Button(1)->click();
+  SetMode(1);
   EXPECT_TRUE(Form1->BitBtn1->isVisible());
 }
 
@@ -124,17 +124,13 @@ TEST_F(SettingsEditingTest, AMissingFileIsReportedTheStoreKeptAndTheDialogStillC
 TEST_F(SettingsEditingTest, AManualFileThenAnAutoRunShowsTheRandomText) {
   const std::string manual = folder.Write("manual.txt", "manual\r\n");
   const std::string autoText = WriteText("auto.txt", "auto\r\n");
-  Form2->deleteLater();
-  delete Form2;
-  delete Form1;
-  Form1 = nullptr;
-  Form2 = nullptr;
+  DeleteWindows();
   MakeWindows();  // so the listing sees auto.txt
   dialogs->open.push_back([&](TOpenDialog& dialog) { return dialog.Confirm(manual); });
   Form1->BitBtn1->click();
   EXPECT_EQ(Form1->Memo1->Lines().Line(0), "manual");
-  Form1->RadioGroup1->Button(0)->click();
-  Form1->BitBtn4->click();
+  SetMode(0);
+  Start();
   EXPECT_EQ(Form2->Caption(), autoText);
   clock->Advance(100);
   EXPECT_EQ(Form2->Label1->Caption(), "auto");

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "Unit1/Unit1.h"
 #include "Unit2/Unit2.h"
@@ -20,19 +18,11 @@ class SettingsFileTest : public testing::AppFixture {
  protected:
   std::string ConfigPath() const { return folder.Path() + "Config.ini"; }
   void WriteConfig(const std::string& text) { folder.Write("Config.ini", text); }
-  std::string ReadConfig() const {
-    std::ifstream in(ConfigPath(), std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
+  std::string ReadConfig() const { return testing::ReadFile(ConfigPath()); }
   // Closes the settings window and makes both windows anew, as a restart does.
   void Restart() {
     Form1->Close();
-    delete Form2;
-    Form2 = nullptr;
-    delete Form1;
-    Form1 = nullptr;
+    DeleteWindows();
     MakeWindows();
   }
 };

@@ -60,4 +60,26 @@ bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes
   return true;
 }
 
+std::optional<std::size_t> FindSegment(const std::vector<unsigned char>& jpeg, unsigned char low,
+                                       unsigned char high) {
+  std::size_t at = 2;
+  while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF) {
+    const unsigned char marker = jpeg[at + 1];
+    if (marker >= low && marker <= high) return at;
+    at += 2 + (jpeg[at + 2] << 8 | jpeg[at + 3]);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::vector<unsigned char>> WithClaimedSize(std::vector<unsigned char> jpeg,
+                                                          unsigned width, unsigned height) {
+  const std::optional<std::size_t> sof = FindSegment(jpeg, 0xC0, 0xC2);
+  if (!sof || *sof + 9 > jpeg.size()) return std::nullopt;
+  jpeg[*sof + 5] = static_cast<unsigned char>(height >> 8);
+  jpeg[*sof + 6] = static_cast<unsigned char>(height);
+  jpeg[*sof + 7] = static_cast<unsigned char>(width >> 8);
+  jpeg[*sof + 8] = static_cast<unsigned char>(width);
+  return jpeg;
+}
+
 }  // namespace velmora::jpeg

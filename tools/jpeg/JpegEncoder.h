@@ -1,6 +1,7 @@
 #pragma once
 // JPEG files made by the project's own tools, benchmarks and tests, with libjpeg's compressor.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -39,5 +40,15 @@ std::vector<unsigned char> EncodeJpeg(const JpegSettings& settings, const RowPai
 
 // Writes the bytes to `path`; false, with the reason on standard error, when that fails.
 bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes);
+
+// The offset of the first marker segment with a code in [low, high], found by walking the
+// segments from the start of the file; nothing when the walk leaves the segments first.
+std::optional<std::size_t> FindSegment(const std::vector<unsigned char>& jpeg, unsigned char low,
+                                       unsigned char high);
+
+// The same file with its frame header (SOF0 … SOF2) claiming another size: the header's word,
+// not the data, sets it. Nothing when the file has no whole frame header.
+std::optional<std::vector<unsigned char>> WithClaimedSize(std::vector<unsigned char> jpeg,
+                                                          unsigned width, unsigned height);
 
 }  // namespace velmora::jpeg

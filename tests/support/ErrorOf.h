@@ -1,0 +1,21 @@
+#pragma once
+// The message of the failure a piece of work raises, for tests that expect one.
+
+#include <functional>
+#include <string>
+
+#include "store/Error.h"
+
+namespace velmora::testing {
+
+// Runs `action` and returns the message of the velmora::Error it raised.
+inline std::string ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const velmora::Error& error) {
+    return error.what();
+  }
+  return "(no error)";
+}
+
+}  // namespace velmora::testing

@@ -1,0 +1,51 @@
+#pragma once
+// For profiling a start: ends the process once a widget has been painted and
+// the paint has reached the screen, so that a profiler sees the start and
+// nothing after it. Only the start-up probes use it.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QObject>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+
+namespace velmora::bench {
+
+// Milliseconds since the probe's main() began.
+inline QElapsedTimer& SinceMain() {
+  static QElapsedTimer timer;
+  return timer;
+}
+
+inline void Stamp(const char* step) {
+  std::fprintf(stderr, "%8.2f ms  %s\n", double(SinceMain().nsecsElapsed()) / 1e6, step);
+}
+
+// Watches `widget` for its first paint; the event loop's next turn, which
+// comes after the painted area was flushed to the window, ends the process
+// at once, without the teardown a profile of the start should not hold.
+class QuitAfterFirstPaint : public QObject {
+ public:
+  explicit QuitAfterFirstPaint(QWidget& widget) { widget.installEventFilter(this); }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !painted_) {
+      painted_ = true;
+      Stamp("painted");
+      QTimer::singleShot(0, [] {
+        Stamp("flushed");
+        std::fflush(stderr);
+        std::_Exit(0);
+      });
+    }
+    return false;
+  }
+
+ private:
+  bool painted_ = false;
+};
+
+}  // namespace velmora::bench

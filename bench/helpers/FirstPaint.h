@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 
 namespace velmora::bench {
 
@@ -24,15 +26,19 @@ inline void Stamp(const char* step) {
   std::fprintf(stderr, "%8.2f ms  %s\n", double(SinceMain().nsecsElapsed()) / 1e6, step);
 }
 
-// Watches `widget` for its first paint; the event loop's next turn, which
-// comes after the painted area was flushed to the window, ends the process
-// at once, without the teardown a profile of the start should not hold.
+// Watches `watched` (a widget, or the whole application) for the first paint
+// of an object `isTarget` accepts; the event loop's next turn, which comes
+// after the painted area was flushed to the window, ends the process at
+// once, without the teardown a profile of the start should not hold.
 class QuitAfterFirstPaint : public QObject {
  public:
-  explicit QuitAfterFirstPaint(QWidget& widget) { widget.installEventFilter(this); }
+  QuitAfterFirstPaint(QObject& watched, std::function<bool(QObject*)> isTarget)
+      : isTarget_(std::move(isTarget)) {
+    watched.installEventFilter(this);
+  }
 
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint && !painted_) {
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !painted_ && isTarget_(object)) {
       painted_ = true;
       Stamp("painted");
       QTimer::singleShot(0, [] {
@@ -45,6 +51,7 @@ class QuitAfterFirstPaint : public QObject {
   }
 
  private:
+  std::function<bool(QObject*)> isTarget_;
   bool painted_ = false;
 };
 

@@ -12,11 +12,11 @@ set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 entries=${2:-40}
 probe="$build/bench/helpers/startup_probe"
-bare="$build/bench/helpers/bare_window"
+bare="$build/bench/helpers/bare_probe"
 for tool in valgrind callgrind_annotate Xvfb openbox; do
   command -v "$tool" >/dev/null || { echo "profile_startup: $tool is not installed" >&2; exit 1; }
 done
-[ -x "$probe" ] && [ -x "$bare" ] || { echo "profile_startup: build bench_startup_probe and bench_bare_window first" >&2; exit 1; }
+[ -x "$probe" ] && [ -x "$bare" ] || { echo "profile_startup: build bench_startup_probe and bench_bare_probe first" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/velmora-profile-XXXXXX)
 pids=()
@@ -46,7 +46,7 @@ printf 'The first line\r\nThe second line\r\n' >"$folder/To_read/start.txt"
 # One start of each outside the profiler first, so that both find their
 # files in the page cache and the font cache is warm.
 (cd "$folder" && ./startup_probe) 2>/dev/null || true
-"$bare" --probe 2>/dev/null || true
+"$bare" 2>/dev/null || true
 
 run() {  # name, command...
   local name=$1
@@ -56,7 +56,7 @@ run() {  # name, command...
   grep -v '^==' "$work/$name.log"
 }
 (cd "$folder" && run velmora ./startup_probe)
-run bare "$bare" --probe
+run bare "$bare"
 
 total() { callgrind_annotate "$1" 2>/dev/null | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }'; }
 ours=$(total "$work/velmora.callgrind")

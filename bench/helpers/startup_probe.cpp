@@ -23,7 +23,7 @@ int main(int, char** argv) {
   Stamp("Form1 created (FormCreate run)");
   application.CreateForm(velmora::Form2);
   Stamp("Form2 created");
-  velmora::bench::QuitAfterFirstPaint quit(*velmora::Form1->Label2);
+  velmora::bench::QuitAfterFirstPaint quit(*velmora::Form1->Label2, [](QObject*) { return true; });
   application.Run();
   return 1;  // never painted
 }

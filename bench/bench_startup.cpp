@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
   const auto session = X11Session::Start(problem, noServer);
   if (!session) {
     std::fprintf(stderr, "bench_startup: %s\n", problem.c_str());
-    AddRow(figure, "skipped: " + problem, "", NAN, "<= 1.2 x");
+    AddRow(figure, "skipped: " + problem, "", NAN, "<= 1.15 x");
     return noServer ? 0 : 1;
   }
 
@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
   const double mappedBare = Median(bare.starts, &Start::mappedMs);
   const double resident = Median(ours.starts, &Start::residentBytes);
   const double residentBare = Median(bare.starts, &Start::residentBytes);
-  AddRow(figure, Millis(painted), Millis(paintedBare), painted / paintedBare, "<= 1.2 x");
+  AddRow(figure, Millis(painted), Millis(paintedBare), painted / paintedBare, "<= 1.15 x");
   AddRow("Start-up to the settings window mapped (median)", Millis(mapped), Millis(mappedBare),
          mapped / mappedBare, "report");
   AddRow("Resident memory once idle (VmRSS, median)", Mebibytes(resident), Mebibytes(residentBare),

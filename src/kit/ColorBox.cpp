@@ -3,12 +3,15 @@
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QKeyEvent>
+#include <QListView>
 #include <QPainter>
 #include <QPixmap>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <array>
@@ -140,13 +143,50 @@ class ItemDelegate : public QStyledItemDelegate {
 // Rows the dropped-down list shows at once before it scrolls.
 constexpr int kVisibleRows = 16;
 
+// The swatch of a colour: the colour inside a thin frame that shows on light
+// and dark rows alike.
+QIcon Swatch(TColor color, QSize size) {
+  QPixmap swatch(size);
+  swatch.fill(Qt::transparent);
+  QPainter painter(&swatch);
+  painter.fillRect(QRect(QPoint(0, 0), size), ToQColor(color));
+  painter.setPen(QColor(0, 0, 0, 150));
+  painter.drawRect(QRect(QPoint(0, 0), size - QSize(1, 1)));
+  painter.end();
+  return QIcon(swatch);
+}
+
 }  // namespace
 
+// The list's entries, each with its colour. A swatch is drawn when an entry
+// is first shown (the closed box shows one, the dropped-down list a page) and
+// kept, by colour, until the palette or the swatch size changes.
+class TColorBox::SwatchModel final : public QStandardItemModel {
+ public:
+  explicit SwatchModel(TColorBox& box) : QStandardItemModel(0, 1, &box), box_(box) {}
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DecorationRole) return QStandardItemModel::data(index, role);
+    const TColor color = TColor(QStandardItemModel::data(index, Qt::UserRole).toInt());
+    QIcon& swatch = swatches_[color];
+    if (swatch.isNull()) swatch = Swatch(color, box_.iconSize());
+    return swatch;
+  }
+
+  void ForgetSwatches() { swatches_.clear(); }
+
+ private:
+  const TColorBox& box_;
+  mutable QHash<TColor, QIcon> swatches_;
+};
+
 TColorBox::TColorBox(QWidget* parent, std::string name)
-    : QComboBox(parent),
-      TControl(*this, std::move(name)),
-      delegate_(new ItemDelegate(this, itemHeight_)) {
-  setItemDelegate(delegate_);
+    : QComboBox(parent), TControl(*this, std::move(name)), model_(new SwatchModel(*this)) {
+  setModel(model_);
+  setItemDelegate(new ItemDelegate(this, itemHeight_));
+  // Every row has the item height, so the list measures one row, not each
+  // of them again at every change of style, palette or font.
+  if (auto* list = qobject_cast<QListView*>(view())) list->setUniformItemSizes(true);
   setIconSize(QSize(itemHeight_ + 6, itemHeight_ - 4));
   setMaxVisibleItems(kVisibleRows);
   ApplyLook();
@@ -273,21 +313,11 @@ void TColorBox::Fill() {
 void TColorBox::SetItemColor(int index, TColor color) {
   if (index == 0 && HasCustomEntry()) customColor_ = color;
   setItemData(index, QVariant(int(color)), Qt::UserRole);
-  // The swatch: the colour inside a thin frame that shows on light and dark
-  // rows alike.
-  const QSize size = iconSize();
-  QPixmap swatch(size);
-  swatch.fill(Qt::transparent);
-  QPainter painter(&swatch);
-  painter.fillRect(QRect(QPoint(0, 0), size), ToQColor(color));
-  painter.setPen(QColor(0, 0, 0, 150));
-  painter.drawRect(QRect(QPoint(0, 0), size - QSize(1, 1)));
-  painter.end();
-  setItemIcon(index, QIcon(swatch));
 }
 
 void TColorBox::RefreshSwatches() {
-  for (int i = 0; i < count(); ++i) SetItemColor(i, ItemColor(i));
+  model_->ForgetSwatches();
+  update();
 }
 
 void TColorBox::ApplyLook() {

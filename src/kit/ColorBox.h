@@ -12,8 +12,6 @@
 #include "kit/Component.h"
 #include "kit/Control.h"
 
-class QStyledItemDelegate;
-
 namespace velmora::kit {
 
 // Which groups of colours the list offers, and how it names them.
@@ -93,7 +91,8 @@ class TColorBox : public QComboBox, public TControl {
   // True while a key or wheel event of the closed list is processed, so that
   // a move onto "Custom..." takes its colour instead of opening the dialog.
   bool movingClosed_ = false;
-  QStyledItemDelegate* delegate_;
+  class SwatchModel;
+  SwatchModel* model_;
 };
 
 }  // namespace velmora::kit

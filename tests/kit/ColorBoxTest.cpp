@@ -309,6 +309,32 @@ TEST(ColorBoxFilling, KeepsTheSelectionByValueWhenFilledAgain) {
   EXPECT_EQ(box.ItemName(box.ItemIndex()), "Button Face");
 }
 
+// The colour a swatch shows inside its frame, and the swatch's size.
+struct SwatchLook {
+  QColor inside;
+  QSize size;
+};
+
+SwatchLook LookOf(const TColorBox& box, int index) {
+  const QImage swatch = box.itemIcon(index).pixmap(box.iconSize()).toImage();
+  return {swatch.pixelColor(swatch.width() / 2, swatch.height() / 2), swatch.size()};
+}
+
+TEST_F(ColorBoxTest, EachSwatchShowsItsEntrysColourAtTheItemHeight) {
+  for (const Entry& entry : {kEntries[2], kEntries[12], kEntries[17], kEntries[25]}) {
+    SCOPED_TRACE(entry.name);
+    EXPECT_EQ(LookOf(*box, entry.position).inside, ToQColor(entry.value));
+    EXPECT_EQ(LookOf(*box, entry.position).size, QSize(22, 12));
+  }
+  // A colour put into "Custom..." shows in its swatch.
+  box->SetSelected(0x123456);
+  EXPECT_EQ(LookOf(*box, 0).inside, ToQColor(0x123456));
+  // Swatches take a new item height.
+  box->SetItemHeight(20);
+  EXPECT_EQ(LookOf(*box, 2).size, QSize(26, 16));
+  EXPECT_EQ(LookOf(*box, 2).inside, ToQColor(clMaroon));
+}
+
 TEST(ColorBoxItems, RejectsAPositionOutsideTheList) {
   TColorBox box(nullptr, "ColorBox1");
   box.SetStyle(kFullStyle);

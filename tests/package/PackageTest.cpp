@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "e2e/X11Session.h"
+#include "support/Harness.h"
 
 namespace velmora::e2e {
 namespace {
@@ -38,12 +38,7 @@ std::string FindPackage() {
   return {};
 }
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+std::string ReadAll(const fs::path& path) { return velmora::testing::ReadFile(path.string()); }
 
 void WriteAll(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;

@@ -296,7 +296,7 @@ std::unique_ptr<X11Session> X11Session::Start(std::string& problem, bool& noServ
 
   std::unique_ptr<X11Session> session(new X11Session());
   session->tempDir_ = MakeTempDir("velmora-x11-XXXXXX");
-  QSize whole;
+  QSize whole(0, 0);
   for (const QSize screen : desktop.screens) {
     session->screens_.emplace_back(QPoint(whole.width(), 0), screen);
     whole = QSize(whole.width() + screen.width(), std::max(whole.height(), screen.height()));

@@ -2,21 +2,41 @@
 # Installs what is missing, builds everything and runs every test, then runs the unit and
 # widget tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 # Exits non-zero on any failure. Pass --no-asan to skip the sanitizer run.
+#
+# --package instead builds the Debian package (./package.sh) and runs the package test alone: it
+# installs the package with apt-get, runs the installed command as an ordinary user under Xvfb,
+# and removes the package again. Installing needs root; as another user it is skipped.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 asan=1
+package=0
 for arg in "$@"; do
   case "$arg" in
     --no-asan) asan=0 ;;
-    *) echo "usage: $0 [--no-asan]" >&2; exit 2 ;;
+    --package) package=1 ;;
+    *) echo "usage: $0 [--no-asan | --package]" >&2; exit 2 ;;
   esac
 done
+
+if [ "$package" = 1 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "test.sh --package: skipped: the test installs the package with apt-get, which needs root"
+    exit 0
+  fi
+  ./package.sh
+  scripts/deps.sh
+  cmake --preset release -DVELMORA_TESTS=ON -DVELMORA_BENCH=ON -DVELMORA_WERROR=ON >/dev/null
+  cmake --build --preset release --target package_tests
+  ctest --test-dir build -L package --output-on-failure
+  exit 0
+fi
 
 scripts/deps.sh
 cmake --preset release -DVELMORA_TESTS=ON -DVELMORA_BENCH=ON -DVELMORA_WERROR=ON >/dev/null
 cmake --build --preset release
-ctest --test-dir build --output-on-failure -j2
+# The package test installs the package; it runs only with --package.
+ctest --test-dir build -LE package --output-on-failure -j2
 
 [ "$asan" = 1 ] || exit 0
 

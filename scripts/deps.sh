@@ -9,9 +9,12 @@ case "${1:-}" in
   --run) packages=("${base[@]}" fonts-liberation2 fontconfig) ;;
   # fuzz.sh: the libraries the fuzz targets link, and clang with libFuzzer's runtime.
   --fuzz) packages=("${base[@]}" clang libclang-rt-14-dev) ;;
-  # Tests and benchmarks; the end-to-end tests drive the program in Xvfb under openbox.
+  # package.sh: dpkg-shlibdeps computes the package's dependencies; the others check the result.
+  --package) packages=("${base[@]}" dpkg-dev file lintian desktop-file-utils appstream) ;;
+  # Tests and benchmarks; the end-to-end tests drive the program in Xvfb under openbox, and set
+  # the desktop's resolution (xrdb) and its screens (xrandr).
   *) packages=("${base[@]}" libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 fontconfig
-               xvfb openbox xdotool libx11-dev) ;;
+               xvfb openbox xdotool libx11-dev x11-xserver-utils) ;;
 esac
 
 missing=()

@@ -1,5 +1,8 @@
 // Draws the two mandala pictures the program flashes and writes them as
-// baseline JPEG files: make_mandalas <first.jpg> <second.jpg>.
+// baseline JPEG files: make_mandalas <first.jpg> <second.jpg>. With --icon it
+// draws the program's icon instead, the heart of the first mandala in a round
+// of its own, as a PNG file of the given size in pixels:
+// make_mandalas --icon <size> <icon.png>.
 //
 // Each picture is computed per pixel in polar coordinates: layers of petals,
 // dots, bands and stars, each repeated with n-fold mirror symmetry, described
@@ -9,9 +12,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <QImage>
 
 #include "jpeg/JpegEncoder.h"
 
@@ -361,12 +367,53 @@ bool Write(const Mandala& mandala, const std::string& path) {
   return velmora::jpeg::WriteBytes(path, velmora::jpeg::EncodeJpeg(settings, paint));
 }
 
+// The icon: the mandala out to its crown of petals, cut round with a soft edge and clear
+// outside, each pixel the mean of a grid of samples so that the small sizes stay calm.
+bool WriteIcon(const Mandala& mandala, int size, const std::string& path) {
+  constexpr float kReach = 1.04f;  // the mandala's radius at the icon's edge
+  const int grid = size < 128 ? 4 : 3;
+  const float half = static_cast<float>(size) / 2;
+  const float unit = half / kReach;
+  const float sample = 1 / (unit * static_cast<float>(grid));
+  QImage icon(size, size, QImage::Format_ARGB32);
+  for (int y = 0; y < size; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(icon.scanLine(y));
+    for (int x = 0; x < size; ++x) {
+      Colour sum;
+      float cover = 0;
+      for (int j = 0; j < grid; ++j) {
+        for (int i = 0; i < grid; ++i) {
+          const float u = (static_cast<float>(x * grid + i) + 0.5f) * sample - kReach;
+          const float v = kReach - (static_cast<float>(y * grid + j) + 0.5f) * sample;
+          if (Length({u, v}) > kReach) continue;
+          sum = Add(sum, Shade(mandala, u, v, sample * static_cast<float>(grid)));
+          cover += 1;
+        }
+      }
+      if (cover == 0) {
+        row[x] = qRgba(0, 0, 0, 0);
+        continue;
+      }
+      const Colour c = Scale(sum, 1 / cover);
+      const float alpha = cover / static_cast<float>(grid * grid);
+      row[x] = qRgba(ToSrgb(c.r), ToSrgb(c.g), ToSrgb(c.b), static_cast<int>(std::lround(alpha * 255)));
+    }
+  }
+  if (icon.save(QString::fromStdString(path), "PNG")) return true;
+  std::fprintf(stderr, "make_mandalas: cannot write %s\n", path.c_str());
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s <first.jpg> <second.jpg>\n", argv[0]);
-    return 2;
+  if (argc == 4 && std::string(argv[1]) == "--icon") {
+    const int size = std::atoi(argv[2]);
+    if (size >= 16 && size <= 1024) return WriteIcon(SunLotus(), size, argv[3]) ? 0 : 1;
+  } else if (argc == 3) {
+    return Write(SunLotus(), argv[1]) && Write(MoonLotus(), argv[2]) ? 0 : 1;
   }
-  return Write(SunLotus(), argv[1]) && Write(MoonLotus(), argv[2]) ? 0 : 1;
+  std::fprintf(stderr, "usage: %s <first.jpg> <second.jpg>\n       %s --icon <size> <icon.png>\n",
+               argv[0], argv[0]);
+  return 2;
 }

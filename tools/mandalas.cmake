@@ -2,7 +2,8 @@
 # generator into the program folder. They are made again only when the
 # generator changes.
 add_executable(make_mandalas ${CMAKE_CURRENT_LIST_DIR}/make_mandalas.cpp)
-target_link_libraries(make_mandalas PRIVATE velmora_jpeg_encoder)
+# Qt writes the icons as PNG files.
+target_link_libraries(make_mandalas PRIVATE velmora_jpeg_encoder Qt6::Gui)
 # Optimised in every configuration: unoptimised, drawing the pictures takes a minute.
 target_compile_options(make_mandalas PRIVATE -O2)
 
@@ -15,3 +16,5 @@ add_custom_command(
   COMMENT "Drawing the mandalas"
   VERBATIM)
 add_custom_target(velmora_pictures ALL DEPENDS ${VELMORA_MANDALAS})
+# The install rules ship them too.
+set(VELMORA_MANDALAS ${VELMORA_MANDALAS} PARENT_SCOPE)

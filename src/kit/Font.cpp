@@ -94,6 +94,7 @@ class Converter {
 
 int ScreenPixelsPerInch() {
   if (g_fixedPpi > 0) return g_fixedPpi;
+  // Logical, not device dots: the device pixel ratio is Qt's to apply, once, when drawing.
   if (auto* screen = QGuiApplication::primaryScreen()) return qRound(screen->logicalDotsPerInchY());
   return 96;
 }

@@ -41,6 +41,12 @@ constexpr TFontCharset MAC_CHARSET = 77;
 constexpr TFontCharset BALTIC_CHARSET = 186;
 
 // The screen's pixels per inch, which ties a font's size to its height.
+//
+// Heights, like every size and place of the windows, are counted in the logical pixels Qt lays
+// windows out in, and this is the screen's logical resolution to match: on a desktop of 144 or
+// 192 dots per inch Qt draws each logical pixel as 1.5 or 2 device pixels, and this stays 96.
+// Size 20 is height -27 there too, drawn about 40 or 54 device pixels tall, and a settings file reads
+// back the same font on every screen it is moved to.
 int ScreenPixelsPerInch();
 // Tests and benchmarks fix it; 0 goes back to the screen's own.
 void SetScreenPixelsPerInch(int ppi);

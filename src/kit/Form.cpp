@@ -72,29 +72,45 @@ void TForm::SetWindowState(TWindowState state) {
   }
 }
 
+QScreen* TForm::TargetScreen() const {
+  // The main window is where the user is working; a window of the program opens beside it.
+  if (TForm* main = Application ? Application->MainForm() : nullptr; main && main->isVisible()) {
+    if (QScreen* under = QGuiApplication::screenAt(main->frameGeometry().center())) return under;
+  }
+  if (QScreen* own = screen()) return own;
+  return QGuiApplication::primaryScreen();
+}
+
+void TForm::PlaceMaximisedOn(QScreen* target) {
+  // A window manager maximises in its own time, on the screen the window is on; giving the
+  // window that screen's free area first (less the frame the main window has) puts it there and
+  // makes the maximised size known right away to whoever lays out its contents.
+  QMargins frame;
+  if (TForm* main = Application->MainForm(); main && main != this && main->isVisible()) {
+    const QRect outer = main->frameGeometry();
+    const QRect inner = main->geometry();
+    frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                     outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  }
+  setScreen(target);
+  setGeometry(target->availableGeometry().marginsRemoved(frame));
+}
+
 void TForm::Show() {
   if (isVisible()) {
     raise();
     activateWindow();
     return;
   }
+  QScreen* target = TargetScreen();
   if (!shown_ && initialState_ == TWindowState::wsMaximized) {
     shown_ = true;
-    // A window manager maximises in its own time; giving the window the
-    // screen's free area first (less the frame the main window has) makes
-    // the maximised size known right away to whoever lays out its contents.
-    if (QScreen* target = screen() ? screen() : QGuiApplication::primaryScreen()) {
-      QMargins frame;
-      if (TForm* main = Application->MainForm(); main && main != this && main->isVisible()) {
-        const QRect outer = main->frameGeometry();
-        const QRect inner = main->geometry();
-        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
-      }
-      setGeometry(target->availableGeometry().marginsRemoved(frame));
-    }
+    if (target) PlaceMaximisedOn(target);
     showMaximized();
   } else {
+    // A window shown again maximised goes to the main window's screen too, should the user
+    // have moved that meanwhile.
+    if (shown_ && isMaximized() && target && target != screen()) PlaceMaximisedOn(target);
     shown_ = true;
     show();
   }

@@ -2,6 +2,7 @@
 // A window: its caption, border, place, client size, colour and font, how it
 // first shows, and its create and close events.
 
+#include <QScreen>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -45,6 +46,9 @@ class TForm : public QWidget, public TControl {
   // Shows the window, in its window state at the first showing; a visible
   // window comes to the front.
   void Show();
+  // The screen the window opens on: the one holding the centre of the main window while that
+  // is visible, else the window's own, else the primary screen.
+  QScreen* TargetScreen() const;
   // Asks the window to close, as its close box does.
   void Close();
   bool HasBeenShown() const { return shown_; }
@@ -68,6 +72,9 @@ class TForm : public QWidget, public TControl {
   void AppearanceChanged() override;
 
  private:
+  // Gives the window the free area of `target`, where maximising it then keeps it.
+  void PlaceMaximisedOn(QScreen* target);
+
   std::string caption_;
   TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
   TWindowState initialState_ = TWindowState::wsNormal;

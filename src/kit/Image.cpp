@@ -13,7 +13,9 @@ TImage::TImage(QWidget* parent, std::string name) : QWidget(parent), TControl(*t
 
 const PreparedPicture* TImage::Prepared(const std::string& path) const {
   for (const auto& picture : prepared_) {
-    if (picture.Path() == path && picture.Area() == size()) return &picture;
+    if (picture.Path() == path && picture.Area() == size() && picture.Ratio() == devicePixelRatioF()) {
+      return &picture;
+    }
   }
   return nullptr;
 }
@@ -24,7 +26,7 @@ void TImage::LoadPicture(const std::string& path) {
     picture_ = *ready;
   } else {
     // Changed, gone or never prepared: read it now, with the load's errors.
-    picture_ = PreparedPicture::Prepare(path, size());
+    picture_ = PreparedPicture::Prepare(path, size(), devicePixelRatioF());
     Remember(*picture_);
   }
   failurePending_ = picture_->DecodeFailure() != 0;
@@ -33,7 +35,7 @@ void TImage::LoadPicture(const std::string& path) {
 
 void TImage::PreparePicture(const std::string& path) {
   if (const PreparedPicture* ready = Prepared(path); ready && ready->StillCurrent()) return;
-  if (auto picture = PreparedPicture::TryPrepare(path, size())) {
+  if (auto picture = PreparedPicture::TryPrepare(path, size(), devicePixelRatioF())) {
     Remember(std::move(*picture));
   } else {
     Forget(path);
@@ -55,11 +57,11 @@ void TImage::paintEvent(QPaintEvent*) {
   if (!picture_) return;
   QPainter painter(this);
   // The area round the picture is left unpainted: the panel shows through.
-  // A picture decoded for another size is fitted on the way.
-  const QRect target = picture_->Area() == size()
-                           ? picture_->Placement()
-                           : PlacePicture(picture_->Placement().width(), picture_->Placement().height(),
-                                          width(), height());
+  // A picture decoded for another size or another screen is fitted on the way.
+  const bool fits = picture_->Area() == size() && picture_->Ratio() == painter.device()->devicePixelRatioF();
+  const QRectF target = fits ? picture_->Target()
+                             : QRectF(PlacePicture(picture_->Placement().width(),
+                                                   picture_->Placement().height(), width(), height()));
   if (!picture_->Image().isNull()) painter.drawImage(target, picture_->Image());
   if (failurePending_) {
     failurePending_ = false;

@@ -14,24 +14,34 @@ namespace velmora::kit {
 
 class PreparedPicture {
  public:
-  // Loads the JPEG file and decodes it for `area` (the size the image fills).
+  // Loads the JPEG file and decodes it for `area` (the size the image fills, in
+  // the window's logical pixels) on a screen of `ratio` device pixels to a
+  // logical one, so that it is drawn at the screen's full resolution.
   // Raises what loading raises: "Cannot open file ..." or "JPEG error #n" for a
   // bad header. A failure of the decode itself is kept, not raised, so that it
   // can be reported when the picture is first drawn.
-  static PreparedPicture Prepare(const std::string& path, QSize area);
+  static PreparedPicture Prepare(const std::string& path, QSize area, qreal ratio = 1);
   // The same, with nothing when the file cannot be loaded: the flash that
   // wants the picture then loads it itself and reports the failure.
-  static std::optional<PreparedPicture> TryPrepare(const std::string& path, QSize area);
+  static std::optional<PreparedPicture> TryPrepare(const std::string& path, QSize area,
+                                                   qreal ratio = 1);
 
   const std::string& Path() const { return path_; }
   QSize Area() const { return area_; }
+  // Device pixels to a logical pixel of the screen the picture was prepared for.
+  qreal Ratio() const { return ratio_; }
   // Whether the file is still the one that was read: one stat(), no reading.
   bool StillCurrent() const;
 
-  // Where the picture goes in the area, by the placement rule.
+  // Where the picture goes in the area, by the placement rule, in logical pixels.
   QRect Placement() const { return placement_; }
-  // The pixels at Placement().size() in Format_RGB32: what was decoded, with
-  // black where a failed decode did not reach; null when it reached nothing.
+  // The same place in device pixels, over the area's device size; its size is the image's.
+  QRect DevicePlacement() const { return devicePlacement_; }
+  // Where the image is drawn to fill DevicePlacement() pixel for pixel, in logical pixels.
+  QRectF Target() const;
+  // The pixels at DevicePlacement().size() in Format_RGB32, with Ratio() as
+  // their device pixel ratio: what was decoded, with black where a failed
+  // decode did not reach; null when it reached nothing.
   const QImage& Image() const { return image_; }
   // libjpeg's message code of the decode failure, 0 when the decode was complete.
   int DecodeFailure() const { return failure_; }
@@ -43,7 +53,9 @@ class PreparedPicture {
   std::string path_;
   FileIdentity source_;
   QSize area_;
+  qreal ratio_ = 1;
   QRect placement_;
+  QRect devicePlacement_;
   QImage image_;
   int failure_ = 0;
 };

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -99,16 +100,30 @@ bool PanelPainted(const QImage& shot) {
   return CountPixels(shot, QRect(2, h * 2 / 5, w - 4, h - h * 2 / 5 - 2), IsTextGrey) > 0;
 }
 
+// A rectangle of the settings window's layout on a desktop of `scale` device pixels to a
+// logical one.
+QRect Scaled(const QRect& logical, double scale) {
+  const auto side = [scale](int v) { return static_cast<int>(std::lround(v * scale)); };
+  return {side(logical.x()), side(logical.y()), side(logical.width()), side(logical.height())};
+}
+
 // Each test has a server, a program folder with the settings file, and starts
 // the program once; its scenarios run one after another on that start.
 class EndToEnd : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Open({}); }
+
+  // Starts a desktop, ending the one before, and makes the program folder with the settings
+  // file if there is none yet. Skips the test where no X server can run.
+  void Open(const Desktop& desktop) {
+    program_.Kill();
+    session_.reset();
     std::string problem;
     bool noServer = false;
-    session_ = X11Session::Start(problem, noServer);
+    session_ = X11Session::Start(problem, noServer, desktop);
     if (!session_ && noServer) GTEST_SKIP() << problem;
     ASSERT_TRUE(session_) << problem;
+    if (folder_) return;
     folder_ = std::make_unique<ProgramFolder>(VELMORA_PROGRAM_DIR "/Velmora");
     folder_->WriteFile("Config.ini", kSettings);
   }
@@ -127,15 +142,16 @@ class EndToEnd : public ::testing::Test {
     std::cerr << "\n";
   }
 
-  // Starts the program and waits until its settings window shows the sample.
-  void StartProgram() {
+  // Starts the program and waits until its settings window shows the sample, on a desktop of
+  // `scale` device pixels to a logical one.
+  void StartProgram(double scale = 1) {
     program_ = session_->StartProgram(*folder_);
     ASSERT_TRUE(program_.Valid());
     const auto window = session_->FindWindow("^Velmora$");
     ASSERT_TRUE(window) << "no window \"Velmora\" appeared";
     settings_ = *window;
     ASSERT_TRUE(WaitUntil([&] {
-      return CountPixels(session_->GrabWindow(settings_), kSample, IsTextGrey) > 0;
+      return CountPixels(session_->GrabWindow(settings_), Scaled(kSample, scale), IsTextGrey) > 0;
     })) << "the sample label was never painted";
   }
 
@@ -147,10 +163,38 @@ class EndToEnd : public ::testing::Test {
     });
   }
 
+  // Clicks "Старт" and waits for the display window to be held maximised with its frame over
+  // `screen`; returns it, or nothing with a failure noted.
+  std::optional<WindowId> StartMaximisedOn(const QRect& screen) {
+    if (!session_->Click(settings_, kStartButton)) return std::nullopt;
+    const auto display = WaitForDisplay([](WindowId) { return true; });
+    EXPECT_TRUE(display) << "\"Старт\" opened no display window";
+    if (!display) return std::nullopt;
+    const auto frame = [&] {
+      return session_->Geometry(*display).marginsAdded(session_->FrameExtents(*display));
+    };
+    WaitUntil([&] { return Maximised(*display) && frame() == screen; }, milliseconds(3000));
+    EXPECT_TRUE(Maximised(*display)) << "the window manager does not hold the display maximised";
+    EXPECT_EQ(frame(), screen) << "the display's frame does not cover the screen exactly";
+    return display;
+  }
+
+  bool Maximised(WindowId window) const {
+    const auto state = session_->WindowState(window);
+    return std::count(state.begin(), state.end(), "_NET_WM_STATE_MAXIMIZED_VERT") &&
+           std::count(state.begin(), state.end(), "_NET_WM_STATE_MAXIMIZED_HORZ");
+  }
+
   std::unique_ptr<X11Session> session_;
   std::unique_ptr<ProgramFolder> folder_;
   ChildProcess program_;
   WindowId settings_ = 0;
+};
+
+// A test that chooses its own desktop, or more than one in turn.
+class OnDesktop : public EndToEnd {
+ protected:
+  void SetUp() override {}
 };
 
 TEST_F(EndToEnd, SettingsWindowShowsTheSampleAndClosesFromTheKeyboard) {
@@ -218,12 +262,7 @@ TEST_F(EndToEnd, AutoRunPresentsTheTextLineByLineFromTwoFifthsOfTheDisplay) {
   const auto frame = [&] {
     return session_->Geometry(*display).marginsAdded(session_->FrameExtents(*display));
   };
-  const auto maximised = [&] {
-    const auto state = session_->WindowState(*display);
-    return std::count(state.begin(), state.end(), "_NET_WM_STATE_MAXIMIZED_VERT") &&
-           std::count(state.begin(), state.end(), "_NET_WM_STATE_MAXIMIZED_HORZ");
-  };
-  WaitUntil([&] { return maximised() && frame() == screen; }, milliseconds(3000));
+  WaitUntil([&] { return Maximised(*display) && frame() == screen; }, milliseconds(3000));
   EXPECT_THAT(session_->WindowState(*display),
               IsSupersetOf({"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}))
       << "the window manager does not hold the display maximised";
@@ -303,6 +342,113 @@ TEST_F(EndToEnd, DisplayOpensAgainAfterAManualRunWithNoFile) {
   ASSERT_TRUE(session_->Keys(*automatic, {"alt+F4"}));
   EXPECT_TRUE(session_->WaitGone(*automatic));
   EXPECT_TRUE(program_.Running());
+}
+
+// The smallest rectangle holding the pixels of the area that differ from `background`.
+QRect InkBounds(const QImage& image, const QRect& area, QRgb background) {
+  QRect ink;
+  const QRect inside = area.intersected(image.rect());
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      if ((image.pixel(x, y) & 0xffffff) != (background & 0xffffff)) ink |= QRect(x, y, 1, 1);
+    }
+  }
+  return ink;
+}
+
+// The smallest rectangle holding every pixel of exactly `colour` within `area`.
+QRect AreaOf(const QImage& image, const QRect& area, QRgb colour) {
+  QRect found;
+  const QRect inside = area.intersected(image.rect());
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      if ((image.pixel(x, y) & 0xffffff) == (colour & 0xffffff)) found |= QRect(x, y, 1, 1);
+    }
+  }
+  return found;
+}
+
+TEST_F(OnDesktop, DisplayOpensMaximisedOnTheScreenOfTheSettingsWindow) {
+  ASSERT_NO_FATAL_FAILURE(Open({.screens = {QSize(1280, 800), QSize(1024, 768)}}));
+  if (IsSkipped()) return;
+  const std::vector<QRect> screens = session_->Screens();
+  ASSERT_EQ(screens.size(), 2u);
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+
+  // The user moves the settings window onto the second screen: the display opens there at its
+  // first showing ...
+  const auto moveTo = [&](QPoint at) {
+    ASSERT_TRUE(session_->Run({"xdotool", "windowmove", std::to_string(settings_),
+                               std::to_string(at.x()), std::to_string(at.y())})
+                    .Ok());
+    ASSERT_TRUE(WaitUntil([&] {
+      const QRect client = session_->Geometry(settings_);
+      return screens[at.x() >= screens[1].x() ? 1 : 0].contains(client.center());
+    })) << "the settings window did not move to " << at.x() << "," << at.y();
+  };
+  ASSERT_NO_FATAL_FAILURE(moveTo(screens[1].topLeft() + QPoint(300, 200)));
+  const auto second = StartMaximisedOn(screens[1]);
+  ASSERT_TRUE(second);
+  ASSERT_TRUE(session_->Keys(*second, {"alt+F4"}));
+  ASSERT_TRUE(session_->WaitGone(*second));
+
+  // ... and, the settings window back on the first, it opens again there.
+  ASSERT_NO_FATAL_FAILURE(moveTo(screens[0].topLeft() + QPoint(383, 196)));
+  const auto first = StartMaximisedOn(screens[0]);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(session_->Keys(settings_, {"alt+F4"}));
+  EXPECT_EQ(program_.WaitExit(), 0);
+}
+
+TEST_F(OnDesktop, SettingsWindowScalesWithTheDesktopsResolutionAndItsFileStaysTheSame) {
+  // The settings file the program writes on a desktop of 96 pixels per inch; then the same
+  // file read on desktops of 144 and 192, where the window, its controls and its fonts are
+  // 1.5 and 2 times as large, and written back unchanged.
+  struct Resolution {
+    int dpi;
+    double scale;
+  };
+  const Resolution resolutions[] = {{96, 1}, {144, 1.5}, {192, 2}};
+  int inkAt96 = 0;
+  std::string writtenAt96;
+  for (const Resolution& r : resolutions) {
+    SCOPED_TRACE(std::to_string(r.dpi) + " pixels per inch");
+    // Room for the window at its place, 383, 196 logical pixels, at twice the size.
+    ASSERT_NO_FATAL_FAILURE(Open({.screens = {QSize(1920, 1200)}, .dpi = r.dpi}));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(StartProgram(r.scale));
+
+    const QRect client = session_->Geometry(settings_);
+    EXPECT_EQ(client.size(), Scaled(QRect(0, 0, 292, 242), r.scale).size());
+
+    // The sample label: its rectangle in the background colour, within a pixel of the scaled
+    // one, and its caption's letters as much taller as the font.
+    const QImage shot = session_->GrabWindow(settings_);
+    const QRect expected = Scaled(kSample, r.scale);
+    const QRect sample = AreaOf(shot, expected.adjusted(-4, -4, 4, 4), kBackground);
+    EXPECT_LE(std::abs(sample.left() - expected.left()), 1) << sample.left();
+    EXPECT_LE(std::abs(sample.top() - expected.top()), 1) << sample.top();
+    EXPECT_LE(std::abs(sample.right() - expected.right()), 1) << sample.right();
+    EXPECT_LE(std::abs(sample.bottom() - expected.bottom()), 1) << sample.bottom();
+    const int ink = InkBounds(shot, sample.adjusted(1, 1, -1, -1), kBackground).height();
+    if (r.dpi == 96) {
+      inkAt96 = ink;
+      EXPECT_GT(ink, 10);
+    } else {
+      EXPECT_NEAR(static_cast<double>(ink) / inkAt96, r.scale, 0.1)
+          << "letters " << ink << " pixels tall against " << inkAt96 << " at 96";
+    }
+
+    ASSERT_TRUE(session_->Keys(settings_, {"alt+F4"}));
+    ASSERT_EQ(program_.WaitExit(), 0);
+    const std::string written = folder_->ReadFile("Config.ini").value_or("");
+    EXPECT_THAT(written, HasSubstr("size=20\r\n"));
+    if (r.dpi == 96) {
+      writtenAt96 = written;
+    } else {
+      EXPECT_EQ(written, writtenAt96);
+    }
+  }
 }
 
 }  // namespace

@@ -274,7 +274,8 @@ X11Session::~X11Session() {
   if (!tempDir_.empty()) fs::remove_all(tempDir_, ignored);
 }
 
-std::unique_ptr<X11Session> X11Session::Start(std::string& problem, bool& noServer) {
+std::unique_ptr<X11Session> X11Session::Start(std::string& problem, bool& noServer,
+                                              const Desktop& desktop) {
   noServer = false;
   const std::string xvfb = FindInPath("Xvfb");
   if (xvfb.empty()) {
@@ -282,7 +283,10 @@ std::unique_ptr<X11Session> X11Session::Start(std::string& problem, bool& noServ
     problem = "no X server can be started: Xvfb is not installed (scripts/deps.sh installs it)";
     return nullptr;
   }
-  for (const char* tool : {"openbox", "xdotool"}) {
+  std::vector<const char*> tools = {"openbox", "xdotool"};
+  if (desktop.screens.size() > 1) tools.push_back("xrandr");
+  if (desktop.dpi > 0) tools.push_back("xrdb");
+  for (const char* tool : tools) {
     if (FindInPath(tool).empty()) {
       problem = std::string(tool) + " is not installed (scripts/deps.sh installs it)";
       return nullptr;
@@ -292,6 +296,13 @@ std::unique_ptr<X11Session> X11Session::Start(std::string& problem, bool& noServ
 
   std::unique_ptr<X11Session> session(new X11Session());
   session->tempDir_ = MakeTempDir("velmora-x11-XXXXXX");
+  QSize whole(0, 0);
+  for (const QSize screen : desktop.screens) {
+    session->screens_.emplace_back(QPoint(whole.width(), 0), screen);
+    whole = QSize(whole.width() + screen.width(), std::max(whole.height(), screen.height()));
+  }
+  const std::string serverScreen =
+      std::to_string(whole.width()) + "x" + std::to_string(whole.height()) + "x24";
   const std::string serverLog = session->tempDir_ + "/Xvfb.log";
 
   const int first = 80 + static_cast<int>(getpid() % 100);
@@ -304,7 +315,7 @@ std::unique_ptr<X11Session> X11Session::Start(std::string& problem, bool& noServ
     }
     const int log = open(serverLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ChildProcess server(
-        Spawn({xvfb, name, "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"},
+        Spawn({xvfb, name, "-screen", "0", serverScreen, "-nolisten", "tcp", "-noreset"},
               {"PATH=/usr/bin:/bin"}, "/", log, log),
         Clock::now());
     if (log >= 0) close(log);
@@ -333,6 +344,8 @@ std::unique_ptr<X11Session> X11Session::Start(std::string& problem, bool& noServ
     return nullptr;
   }
 
+  if (!session->Arrange(desktop, problem)) return nullptr;
+
   session->windowManager_ =
       session->Launch({"openbox", "--sm-disable"}, "/", session->tempDir_ + "/openbox.log");
   Connection& x = *session->x_;
@@ -345,6 +358,36 @@ std::unique_ptr<X11Session> X11Session::Start(std::string& problem, bool& noServ
     return nullptr;
   }
   return session;
+}
+
+bool X11Session::Arrange(const Desktop& desktop, std::string& problem) {
+  // Each screen a monitor of the one X screen, as a desktop with two displays side by side
+  // has them; the first takes the server's own output, whose monitor it replaces. The sizes in
+  // millimetres are those of 96 pixels per inch.
+  for (std::size_t i = 0; i < screens_.size() && screens_.size() > 1; ++i) {
+    const QRect& screen = screens_[i];
+    const auto mm = [](int pixels) { return std::to_string(pixels * 254 / 960); };
+    const std::string geometry = std::to_string(screen.width()) + "/" + mm(screen.width()) + "x" +
+                                 std::to_string(screen.height()) + "/" + mm(screen.height()) + "+" +
+                                 std::to_string(screen.x()) + "+" + std::to_string(screen.y());
+    const CommandResult set = Run({"xrandr", "--setmonitor", "velmora-" + std::to_string(i + 1),
+                                   geometry, i == 0 ? "screen" : "none"});
+    if (!set.Ok()) {
+      problem = "xrandr could not make screen " + std::to_string(i + 1) + ": " + set.err;
+      return false;
+    }
+  }
+  if (desktop.dpi > 0) {
+    // What a desktop's settings write for its programs; the preprocessor is not needed.
+    const std::string resources = tempDir_ + "/Xresources";
+    std::ofstream(resources) << "Xft.dpi: " << desktop.dpi << "\n";
+    const CommandResult merged = Run({"xrdb", "-nocpp", "-merge", resources});
+    if (!merged.Ok()) {
+      problem = "xrdb could not set Xft.dpi: " + merged.err;
+      return false;
+    }
+  }
+  return true;
 }
 
 std::vector<std::string> X11Session::ChildEnvironment() const {

@@ -8,7 +8,10 @@
 //   X11Session::Start()      an Xvfb on a free display (1280 x 800, 24 bits) with
 //                            openbox on it, or the reason why not, and whether
 //                            that reason is that no X server can run here.
-//                            Everything it started ends with it.
+//                            Everything it started ends with it. A Desktop
+//                            asks for screens side by side (monitors of one
+//                            X screen, through xrandr) and for the resolution
+//                            the desktop announces (Xft.dpi, through xrdb).
 //   ProgramFolder            a temporary program folder: a copy of the executable,
 //                            `To_read` with the texts a test writes, Config.ini.
 //   StartProgram(folder)     runs the copy with the folder as current directory;
@@ -141,12 +144,21 @@ class ProgramFolder {
   std::string path_;
 };
 
+// The screens and the resolution of a private desktop.
+struct Desktop {
+  // The screens' sizes, placed side by side from the left, tops aligned.
+  std::vector<QSize> screens = {QSize(1280, 800)};
+  // The pixels per inch announced to programs as Xft.dpi; 0 announces none (96).
+  int dpi = 0;
+};
+
 // A private X server with a window manager, and the user's view of it.
 class X11Session {
  public:
   // Starts Xvfb and openbox; on failure returns nothing, with the reason in
   // `problem` and `noServer` set when no X server can be started at all.
-  static std::unique_ptr<X11Session> Start(std::string& problem, bool& noServer);
+  static std::unique_ptr<X11Session> Start(std::string& problem, bool& noServer,
+                                           const Desktop& desktop = {});
   ~X11Session();
   X11Session(const X11Session&) = delete;
   X11Session& operator=(const X11Session&) = delete;
@@ -154,6 +166,8 @@ class X11Session {
   // ":N"
   const std::string& Display() const { return display_; }
   QSize ScreenSize() const;
+  // The screens of the desktop, in the root window's pixels, left to right.
+  const std::vector<QRect>& Screens() const { return screens_; }
 
   // Runs a program (found in PATH when the name has no "/") on this display
   // and waits for it up to `timeout`, then kills it.
@@ -200,10 +214,13 @@ class X11Session {
  private:
   struct Connection;
   X11Session();
+  // Sets up the screens and the resolution the desktop asks for, before the window manager.
+  bool Arrange(const Desktop& desktop, std::string& problem);
   std::vector<std::string> ChildEnvironment() const;
 
   std::string display_;
   std::string tempDir_;  // logs and the children's XDG_RUNTIME_DIR
+  std::vector<QRect> screens_;
   std::unique_ptr<Connection> x_;
   ChildProcess server_;
   ChildProcess windowManager_;

@@ -373,6 +373,35 @@ TEST_F(JpegFiles, PreparedPictureIsPlacedAndReadyToCopy) {
   EXPECT_NO_THROW(prepared.RaiseDecodeFailure());
 }
 
+TEST_F(JpegFiles, PreparedPictureHasTheScreensDevicePixels) {
+  // The same logical area on screens of 1, 1.5 and 2 device pixels a logical one: the pixels
+  // are decoded at the device size, and drawn back over the logical placement.
+  struct RatioCase {
+    qreal ratio;
+    QRect device;
+    QRectF target;
+  };
+  const RatioCase cases[] = {
+      {1, QRect(0, 5, 100, 50), QRectF(0, 5, 100, 50)},
+      {1.5, QRect(0, 7, 150, 75), QRectF(0, 7 / 1.5, 100, 50)},
+      {2, QRect(0, 10, 200, 100), QRectF(0, 5, 100, 50)},
+  };
+  const std::string path = Write("p.jpg", Halves(80, 40));
+  for (const RatioCase& c : cases) {
+    SCOPED_TRACE(c.ratio);
+    const PreparedPicture prepared = PreparedPicture::Prepare(path, {100, 60}, c.ratio);
+    EXPECT_EQ(prepared.Ratio(), c.ratio);
+    EXPECT_EQ(prepared.Placement(), QRect(0, 5, 100, 50));
+    EXPECT_EQ(prepared.DevicePlacement(), c.device);
+    EXPECT_EQ(prepared.Target(), c.target);
+    const QImage& image = prepared.Image();
+    ASSERT_EQ(image.size(), c.device.size());
+    EXPECT_EQ(image.devicePixelRatio(), c.ratio);
+    EXPECT_TRUE(Near(image.pixel(5, c.device.height() / 2), 0xffff0000));
+    EXPECT_TRUE(Near(image.pixel(c.device.width() - 5, c.device.height() / 2), 0xff0000ff));
+  }
+}
+
 TEST_F(JpegFiles, PreparedPictureNoticesTheFileChanging) {
   struct ChangeCase {
     const char* name;

@@ -136,10 +136,14 @@ TEST_F(SettingsFileTest, TheListsColourIsSavedNotTheSamples) {
 
 // A save stops at the write that fails: the keys after it are not written,
 // even where they could be. Here the file may not grow (a limit on the size
-// of files this process writes), so the first key, which adds a line, fails,
-// while the next, which would shorten a long value, would succeed.
+// of files this process writes), so the first key, which adds a line, fails
+// and leaves the file whole, while the next, which would shorten the file,
+// would succeed.
 TEST_F(SettingsFileTest, KeysAfterAFailingWriteAreNotWritten) {
-  const std::string before = "[font]\r\ncolor=" + std::string(200, '0') + "\r\n";
+  // The first key goes between lines that are there, so a write that overwrote
+  // them before it failed would show; the next key's long value would shorten.
+  const std::string before =
+      "[options]\r\nDelay=" + std::string(200, '0') + "10\r\n[font]\r\nname=Arial\r\n";
   WriteConfig(before);
   MakeWindows();
   rlimit saved{};

@@ -113,6 +113,7 @@ void TForm2::FormClose(TObject*, TCloseAction&) {
   Timer1->SetTag(0);
   // Pictures belong to a running presentation: none flash behind a closed window.
   Timer2->SetEnabled(false);
+  Form1->Memo1->Lines().ReleaseFile();
 }
 
 }  // namespace velmora

@@ -110,6 +110,10 @@ int MulDiv(int a, int b, int c) {
   if (2 * std::llabs(remainder) >= std::llabs(static_cast<long long>(c))) {
     quotient += ((product < 0) != (c < 0)) ? -1 : 1;
   }
+  // A result beyond 32 bits is an overflow, answered with -1 as the platform's own
+  // multiply-divide does. The range is kept symmetric, so every result can be negated.
+  constexpr long long kLimit = 2147483647;
+  if (quotient > kLimit || quotient < -kLimit) return -1;
   return static_cast<int>(quotient);
 }
 

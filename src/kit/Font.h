@@ -51,7 +51,8 @@ int ScreenPixelsPerInch();
 // Tests and benchmarks fix it; 0 goes back to the screen's own.
 void SetScreenPixelsPerInch(int ppi);
 
-// a × b ÷ c rounded to the nearest whole number, halves away from zero.
+// a × b ÷ c rounded to the nearest whole number, halves away from zero; -1 when
+// c is 0 or the result lies beyond ±2147483647.
 int MulDiv(int a, int b, int c);
 
 class TFont {

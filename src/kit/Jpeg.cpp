@@ -1,6 +1,7 @@
 #include "kit/Jpeg.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -234,19 +235,31 @@ DecodedImage DecodeBytes(const std::vector<unsigned char>& bytes, int eighths, J
   return result;
 }
 
-// The whole file, with its identity as it was while it was read.
+// The whole file, with its identity as it was while it was read. Only a regular file is
+// read, and only up to kMaxJpegFileBytes: a FIFO would hold the program up at its open (which
+// O_NONBLOCK prevents) and at every read, a device such as /dev/zero would never end.
 std::vector<unsigned char> ReadWholeFile(const std::string& path, FileIdentity& identity) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) throw CannotOpenFile(store::FullPath(path), errno);
   const store::UniqueFd file(fd);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) throw CannotOpenFile(store::FullPath(path), errno);
+  if (!S_ISREG(info.st_mode)) {
+    throw CannotOpenFile(store::FullPath(path), S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+  }
+  const auto tooLarge = [&] { return CannotOpenFile(store::FullPath(path), EFBIG); };
+  if (static_cast<std::uint64_t>(info.st_size) > kMaxJpegFileBytes) throw tooLarge();
   if (const auto known = FileIdentity::OfOpenFile(fd)) identity = *known;
   // One byte beyond the size fstat gave lets the read meet the end of the file
-  // without growing the buffer; a file that grew meanwhile is read whole all the same.
-  std::vector<unsigned char> bytes(
-      static_cast<std::size_t>(std::max<std::int64_t>(identity.size, 0)) + 1);
+  // without growing the buffer; a file that grew meanwhile is read whole all the same,
+  // up to the bound.
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)) + 1);
   std::size_t filled = 0;
   for (;;) {
-    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+    if (filled == bytes.size()) {
+      if (filled > kMaxJpegFileBytes) throw tooLarge();
+      bytes.resize(std::min<std::size_t>(bytes.size() * 2, kMaxJpegFileBytes + 1));
+    }
     const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
     if (got < 0) {
       if (errno == EINTR) continue;

@@ -22,6 +22,11 @@ inline constexpr std::uint64_t kMaxJpegPixels = 100'000'000;
 // keep a whole-image buffer; one larger than this fails the decode instead.
 inline constexpr long kMaxJpegDecoderMemory = 256L * 1024 * 1024;
 
+// Picture files larger than this are refused without being read: far beyond any
+// picture meant to flash for a tenth of a second, and within what a machine can
+// spare twice over, for the file and its pixels.
+inline constexpr std::uint64_t kMaxJpegFileBytes = 256ULL * 1024 * 1024;
+
 // "JPEG error #<code>", with libjpeg's message code.
 Error JpegError(int messageCode);
 
@@ -57,8 +62,10 @@ struct DecodedImage {
 class JpegPicture {
  public:
   // Reads the file and its header. Raises "Cannot open file ..." when the file
-  // cannot be read and "JPEG error #n" for a bad header; an empty file loads
-  // and fails only when it is decoded.
+  // cannot be read, is not a regular file ("Is a directory" for a folder,
+  // "Invalid argument" for a FIFO or a device) or is larger than
+  // kMaxJpegFileBytes ("File too large"), and "JPEG error #n" for a bad header;
+  // an empty file loads and fails only when it is decoded.
   static JpegPicture LoadFromFile(const std::string& path);
   // The same for bytes already in memory.
   static JpegPicture FromBytes(std::vector<unsigned char> bytes);

@@ -94,7 +94,13 @@ FolderListing::FolderListing() {
 }
 
 void FolderListing::SetDirectory(const std::string& path) {
-  Read();
+  // A folder the listing can no longer read (removed since, or one that may be entered but not
+  // listed) gives an empty first reading; the change to the new folder goes on all the same.
+  try {
+    Read();
+  } catch (const Error&) {
+    items_.clear();
+  }
   // Relative to the folder just read, which is now the current directory.
   const std::string target = FullPath(path);
   if (::chdir(target.c_str()) != 0) throw FolderError(errno);

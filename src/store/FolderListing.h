@@ -19,7 +19,8 @@ class FolderListing {
   FolderListing();
 
   // Reads the folder the listing has, then changes to `path` (relative paths are taken from
-  // that folder) and reads it. A failed change raises "File not found" when the folder does
+  // that folder) and reads it. A folder the listing has that cannot be read gives no names and
+  // does not stop the change. A failed change raises "File not found" when the folder does
   // not exist, "File access denied" when it may not be entered, or "I/O error <code>", and
   // leaves the listing on its folder with the names just read from it.
   void SetDirectory(const std::string& path);

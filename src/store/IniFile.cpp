@@ -4,14 +4,17 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <random>
 #include <utility>
+#include <vector>
 
 #include "store/Error.h"
 #include "store/UniqueFd.h"
@@ -169,14 +172,13 @@ std::string RandomTag() {
 // lock can be taken has no writer any more; it is unlinked under that lock, and only while its
 // name still refers to the locked file.
 void RemoveStaleTemps(int dirFd, const std::string& base) {
-  const int scanFd = ::dup(dirFd);
-  if (scanFd < 0) return;
+  const int scanFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (scanFd < 0) return;  // a folder that may only be passed through is not listed
   DIR* dir = ::fdopendir(scanFd);
   if (dir == nullptr) {
     ::close(scanFd);
     return;
   }
-  ::rewinddir(dir);
   const std::string prefix = TempPrefix(base);
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
@@ -245,40 +247,195 @@ class TempFile {
   bool renamed_ = false;
 };
 
-// The file a write replaces: a symbolic link is followed, so that the link stays and its target
-// takes the new content.
-std::string WriteTarget(const std::string& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-      std::string target = resolved;
-      std::free(resolved);
-      return target;
-    }
-  }
-  return path;
+// A path split into its folder and its last name.
+struct PathParts {
+  std::string folder;
+  std::string name;
+};
+
+PathParts Split(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-// Sets `key` in `section` of the file at `path` to `value` by replacing the whole file at once.
-// Returns false, leaving the file as it was, when the write is refused.
+// The file a write changes: symbolic links are followed, so that a link stays a link and the
+// file it names takes the content, or is created when it is missing. Empty when the links go
+// round in a loop.
+std::string WriteTarget(const std::string& path) {
+  constexpr int kMaxLinks = 40;  // as the system's own path walk allows
+  std::string current = path;
+  for (int hop = 0; hop < kMaxLinks; ++hop) {
+    struct stat info {};
+    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+    const ssize_t length = ::readlink(current.c_str(), link.data(), link.size());
+    if (length <= 0 || static_cast<std::size_t>(length) == link.size()) return current;
+    link.resize(static_cast<std::size_t>(length));
+    current = link.front() == '/' ? link : Split(current).folder + "/" + link;
+  }
+  return {};
+}
+
+// The names of the extended attributes of the file open as `fd` (POSIX ACLs among them); an
+// empty list where the file system keeps none, nothing when they cannot be listed.
+std::optional<std::vector<std::string>> AttributeNames(int fd) {
+  for (;;) {
+    const ssize_t size = ::flistxattr(fd, nullptr, 0);
+    if (size < 0) {
+      if (errno == ENOTSUP) return std::vector<std::string>{};
+      return std::nullopt;
+    }
+    std::string list(static_cast<std::size_t>(size), '\0');
+    const ssize_t got = ::flistxattr(fd, list.data(), list.size());
+    if (got < 0 && errno == ERANGE) continue;  // attributes were added meanwhile
+    if (got < 0) return std::nullopt;
+    std::vector<std::string> names;
+    for (std::size_t pos = 0; pos < static_cast<std::size_t>(got);) {
+      const std::size_t end = list.find('\0', pos);
+      if (end == std::string::npos) break;
+      if (end > pos) names.push_back(list.substr(pos, end - pos));
+      pos = end + 1;
+    }
+    return names;
+  }
+}
+
+std::optional<std::string> AttributeValue(int fd, const std::string& name) {
+  for (;;) {
+    const ssize_t size = ::fgetxattr(fd, name.c_str(), nullptr, 0);
+    if (size < 0) return std::nullopt;
+    std::string value(static_cast<std::size_t>(size), '\0');
+    const ssize_t got = ::fgetxattr(fd, name.c_str(), value.data(), value.size());
+    if (got < 0 && errno == ERANGE) continue;
+    if (got < 0) return std::nullopt;
+    value.resize(static_cast<std::size_t>(got));
+    return value;
+  }
+}
+
+// Gives `to` exactly the extended attributes of `from`, each with its value; removes those
+// `to` has of its own (a default ACL of the folder, say). False when any of it is not
+// permitted: some attributes only a privileged user may set.
+bool CopyAttributes(int from, int to) {
+  const auto wanted = AttributeNames(from);
+  const auto present = AttributeNames(to);
+  if (!wanted || !present) return false;
+  for (const std::string& name : *wanted) {
+    const auto value = AttributeValue(from, name);
+    if (!value || ::fsetxattr(to, name.c_str(), value->data(), value->size(), 0) != 0) {
+      return false;
+    }
+  }
+  for (const std::string& name : *present) {
+    if (std::find(wanted->begin(), wanted->end(), name) == wanted->end() &&
+        ::fremovexattr(to, name.c_str()) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Gives the new file `fd` what the present file (open as `oldFd`, described by `info`) has
+// besides its bytes: owner and group, mode, extended attributes. The owner and group are kept
+// together where the system lets us (the superuser may); otherwise the group alone, which a
+// member of it may give, so that the others who share it keep their access. False when
+// neither can be kept, or the attributes cannot, as the file would then be taken over.
+bool KeepIdentity(int fd, int oldFd, const struct stat& info) {
+  if (::fchown(fd, info.st_uid, info.st_gid) != 0 &&
+      ::fchown(fd, static_cast<uid_t>(-1), info.st_gid) != 0) {
+    return false;
+  }
+  // The mode is set after the owner, since a change of owner clears the set-user-ID bits, and
+  // before the attributes, which an access ACL ties to the mode.
+  return ::fchmod(fd, info.st_mode & 07777) == 0 && CopyAttributes(oldFd, fd);
+}
+
+// Replaces the file `name` in the folder `dirFd` at once with `bytes`: a temporary file in
+// the same folder is written, flushed and renamed over it, so the file is always either the
+// old or the new one. `old` (with `oldFd`) describes the present file, whose owner, group,
+// mode and attributes the new one takes; nullptr when there is none. False, leaving the
+// folder as it was, when any step is refused.
+bool ReplaceFile(int dirFd, const std::string& name, const std::string& bytes,
+                 const struct stat* old, int oldFd) {
+  RemoveStaleTemps(dirFd, name);
+  TempFile temp(dirFd, name);
+  if (!temp.valid()) return false;
+  if (old != nullptr && !KeepIdentity(temp.fd(), oldFd, *old)) return false;
+  if (!WriteAll(temp.fd(), bytes) || ::fsync(temp.fd()) != 0 || !temp.RenameOver(name)) {
+    return false;
+  }
+  // The rename is in place at this point; flushing the folder makes it outlast a power cut, and
+  // some file systems cannot flush folders, so a failure here does not undo the write.
+  const UniqueFd folder(::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.valid()) ::fsync(folder.get());
+  return true;
+}
+
+// Writes bytes[from, to) at the same offsets of the file open as `fd`.
+bool WriteRange(int fd, std::string_view bytes, std::size_t from, std::size_t to) {
+  while (from < to) {
+    const ssize_t count = ::pwrite(fd, bytes.data() + from, to - from, static_cast<off_t>(from));
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return false;
+    from += static_cast<std::size_t>(count);
+  }
+  return true;
+}
+
+// Writes `bytes` over the present file `name` (read as `oldBytes`, described by `old`) in
+// place: the same inode, so every name of a hard link, the owner, group, mode and attributes
+// all stay. What lies beyond the present end is written first: where the disc or a limit on
+// file sizes refuses it, the file is cut back to its old end, whole. Then only the bytes from
+// the first difference on are written over the old ones, and the file is flushed before the
+// write counts as done. False when the system refuses any of it.
+bool WriteInPlace(int dirFd, const std::string& name, const std::string& oldBytes,
+                  const std::string& bytes, const struct stat& old) {
+  const UniqueFd fd(::openat(dirFd, name.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  struct stat info {};
+  if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      info.st_dev != old.st_dev || info.st_ino != old.st_ino) {
+    return false;
+  }
+  if (bytes.size() > oldBytes.size() &&
+      !WriteRange(fd.get(), bytes, oldBytes.size(), bytes.size())) {
+    if (::ftruncate(fd.get(), static_cast<off_t>(oldBytes.size())) != 0) {
+      // Left longer than it was, with the old bytes all in place.
+    }
+    return false;
+  }
+  const std::size_t first = static_cast<std::size_t>(
+      std::mismatch(oldBytes.begin(), oldBytes.end(), bytes.begin(), bytes.end()).second -
+      bytes.begin());
+  if (!WriteRange(fd.get(), bytes, first, std::min(bytes.size(), oldBytes.size()))) return false;
+  if (bytes.size() < oldBytes.size() &&
+      ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) {
+    return false;
+  }
+  return ::fsync(fd.get()) == 0;
+}
+
+// Sets `key` in `section` of the file at `path` to `value`. The file is replaced at once by a
+// rename where that keeps all it is (see ReplaceFile), and written in place where the rename
+// cannot: a hard-linked file, a folder that takes no new file or lets no one replace another's
+// file (sticky), attributes or an owner that the new file could not be given. Returns false,
+// leaving the file as it was, when the system refuses the write.
 bool StoreValue(const std::string& path, std::string_view section, std::string_view key,
                 std::string_view value) {
   const std::string target = WriteTarget(path);
-  const std::size_t slash = target.rfind('/');
-  const std::string dir =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  if (base.empty()) return false;
-
-  UniqueFd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const PathParts parts = Split(target);
+  if (target.empty() || parts.name.empty()) return false;
+  // Only passing through the folder is needed to write the file in place, not listing it.
+  const UniqueFd dirFd(::open(parts.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!dirFd.valid()) return false;
+  const std::string& base = parts.name;
 
   // The present file must be a writable regular file, and must be read in full: writing on top
   // of a file that could not be read would lose everything else in it. The permission bits are
   // checked apart from access(), which grants everything to the superuser.
   std::string oldBytes;
   struct stat info {};
-  UniqueFd oldFd(::openat(dirFd.get(), base.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  const UniqueFd oldFd(::openat(dirFd.get(), base.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   const bool exists = oldFd.valid();
   if (!exists && errno != ENOENT) return false;
   if (exists && (::fstat(oldFd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
@@ -289,24 +446,11 @@ bool StoreValue(const std::string& path, std::string_view section, std::string_v
   }
   const std::string newBytes = WithValue(oldBytes, section, key, value);
 
-  RemoveStaleTemps(dirFd.get(), base);
-  TempFile temp(dirFd.get(), base);
-  if (!temp.valid()) return false;
-  if (exists) {
-    // The owner is kept where the system lets us (the superuser may); the mode is set after it,
-    // since a change of owner clears the set-user-ID bits.
-    if (::fchown(temp.fd(), info.st_uid, info.st_gid) != 0) {
-      // Not permitted for an ordinary user giving a file away; the file then becomes theirs.
-    }
-    if (::fchmod(temp.fd(), info.st_mode & 07777) != 0) return false;
+  if (!exists) return ReplaceFile(dirFd.get(), base, newBytes, nullptr, -1);
+  if (info.st_nlink == 1 && ReplaceFile(dirFd.get(), base, newBytes, &info, oldFd.get())) {
+    return true;
   }
-  if (!WriteAll(temp.fd(), newBytes) || ::fsync(temp.fd()) != 0 || !temp.RenameOver(base)) {
-    return false;
-  }
-  // The rename is in place at this point; flushing the folder makes it outlast a power cut, and
-  // some file systems cannot flush folders, so a failure here does not undo the write.
-  ::fsync(dirFd.get());
-  return true;
+  return WriteInPlace(dirFd.get(), base, oldBytes, newBytes, info);
 }
 
 }  // namespace

@@ -52,12 +52,19 @@ std::string WithValue(std::string_view fileBytes, std::string_view section, std:
 
 // An INI file bound to its path, opened for each single read or write and holding no values.
 //
-// Reads never fail: a missing or unreadable file reads as the defaults. Each write replaces the
-// file atomically (a temporary file in the same folder is written, flushed and renamed over the
-// file), so the file is always either the old or the new one. A write is refused, with a
+// Reads never fail: a missing or unreadable file reads as the defaults. A write keeps the
+// file's identity: a symbolic link stays a link and the file it names is written (created when
+// missing), and owner, group, mode, extended attributes (POSIX ACLs among them) and every name
+// of a hard link stay. Where a rename keeps all that, each write replaces the file atomically
+// (a temporary file in the same folder is written, flushed and renamed over the file), so the
+// file is always either the old or the new one; the owner may then become the writer's when
+// the group can be kept. Where it cannot (a hard link, a folder that takes no new file or is
+// sticky, attributes or owner and group that the new file could not be given), the file is
+// written in place and flushed before the write counts as done. A write is refused, with a
 // velmora::Error "Unable to write to <path>", when the file exists but is read-only (no write
-// permission bit in its mode, checked even for a user that permission bits do not bind), cannot
-// be read back, is not a regular file, or when its folder does not take a new file.
+// permission bit in its mode, checked even for a user that permission bits do not bind), may
+// not be written, cannot be read back, or is not a regular file, or when it is missing and its
+// folder does not take a new file.
 class IniFile {
  public:
   explicit IniFile(std::string path);

@@ -365,7 +365,8 @@ void TextStore::LoadFromFile(const std::string& path) {
 
 bool TextStore::MatchesInPlace(int fd) {
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  // A file that has lost its last name keeps its disc space while it stays mapped.
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink == 0) {
     map_.Release();
     return false;
   }

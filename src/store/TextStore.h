@@ -62,6 +62,10 @@ class TextStore {
   std::size_t Capacity() const { return capacity_; }
   // Bytes the store holds on the heap: the content, the line index and the read buffer.
   std::size_t MemoryUsage() const;
+  // Lets go of the mapping kept for reloads, so that a file deleted since gives its disc
+  // space back; the next load maps the file again where it needs to. A load lets go of it by
+  // itself when it finds the mapped file without a name left.
+  void ReleaseFile() { map_.Release(); }
 
  private:
   // A read-only view of a whole file, kept while the file keeps its identity and size. The

@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <algorithm>
@@ -142,10 +144,10 @@ class EndToEnd : public ::testing::Test {
     std::cerr << "\n";
   }
 
-  // Starts the program and waits until its settings window shows the sample, on a desktop of
-  // `scale` device pixels to a logical one.
-  void StartProgram(double scale = 1) {
-    program_ = session_->StartProgram(*folder_);
+  // Starts the program, as the account's user when one is given, and waits until its settings
+  // window shows the sample, on a desktop of `scale` device pixels to a logical one.
+  void StartProgram(const Account* account = nullptr, double scale = 1) {
+    program_ = session_->StartProgram(*folder_, account);
     ASSERT_TRUE(program_.Valid());
     const auto window = session_->FindWindow("^Velmora$");
     ASSERT_TRUE(window) << "no window \"Velmora\" appeared";
@@ -416,7 +418,7 @@ TEST_F(OnDesktop, SettingsWindowScalesWithTheDesktopsResolutionAndItsFileStaysTh
     // Room for the window at its place, 383, 196 logical pixels, at twice the size.
     ASSERT_NO_FATAL_FAILURE(Open({.screens = {QSize(1920, 1200)}, .dpi = r.dpi}));
     if (IsSkipped()) return;
-    ASSERT_NO_FATAL_FAILURE(StartProgram(r.scale));
+    ASSERT_NO_FATAL_FAILURE(StartProgram(nullptr, r.scale));
 
     const QRect client = session_->Geometry(settings_);
     EXPECT_EQ(client.size(), Scaled(QRect(0, 0, 292, 242), r.scale).size());
@@ -449,6 +451,37 @@ TEST_F(OnDesktop, SettingsWindowScalesWithTheDesktopsResolutionAndItsFileStaysTh
       EXPECT_EQ(written, writtenAt96);
     }
   }
+}
+
+// An installed program folder: root's, mode 0755, so an ordinary user may not
+// add a file to it, with a settings file everyone may write. The user's save
+// writes the file where it is, and the program ends as it should.
+TEST_F(EndToEnd, AnOrdinaryUserSavesIntoARootOwnedProgramFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs a second account: the suite runs as an ordinary user";
+  const Account user = folder_->OpenTo(65534, 65534);
+  const std::string config = folder_->Path() + "/Config.ini";
+  ASSERT_EQ(chown(folder_->Path().c_str(), 0, 0), 0);
+  ASSERT_EQ(chmod(folder_->Path().c_str(), 0755), 0);
+  ASSERT_EQ(chown(config.c_str(), 0, 0), 0);
+  ASSERT_EQ(chmod(config.c_str(), 0666), 0);
+  struct stat before {};
+  ASSERT_EQ(stat(config.c_str(), &before), 0);
+
+  ASSERT_NO_FATAL_FAILURE(StartProgram(&user));
+  ASSERT_TRUE(session_->Keys(settings_, {"Tab", "Tab", "Tab", "Tab", "space"}));
+  EXPECT_EQ(program_.WaitExit(), 0);
+
+  const std::string saved = folder_->ReadFile("Config.ini").value_or("");
+  for (const char* line : {"fonecolor=65535\r\n", "Delay=10\r\n", "manShowing=0\r\n",
+                           "color=8421504\r\n", "name=Times New Roman\r\n", "size=20\r\n"}) {
+    EXPECT_THAT(saved, HasSubstr(line));
+  }
+  struct stat after {};
+  ASSERT_EQ(stat(config.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_uid, 0u);
+  EXPECT_EQ(after.st_gid, 0u);
+  EXPECT_EQ(after.st_mode & 07777, 0666u);
 }
 
 }  // namespace

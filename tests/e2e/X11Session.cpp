@@ -1,6 +1,7 @@
 #include "e2e/X11Session.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -47,10 +49,10 @@ std::vector<char*> CStrings(std::vector<std::string>& strings) {
 
 // Forks and execs `argv` (argv[0] a full path) in a new process group, with
 // stdin from /dev/null and stdout and stderr to the given descriptors (or
-// /dev/null). The child dies with the test process, so that a crash of the
-// test leaves no server behind.
+// /dev/null), as the account's user when one is given. The child dies with
+// the test process, so that a crash of the test leaves no server behind.
 pid_t Spawn(std::vector<std::string> argv, std::vector<std::string> env, const std::string& cwd,
-            int outFd, int errFd) {
+            int outFd, int errFd, const Account* account = nullptr) {
   std::vector<char*> args = CStrings(argv);
   std::vector<char*> envp = CStrings(env);
   const pid_t parent = getpid();
@@ -60,6 +62,10 @@ pid_t Spawn(std::vector<std::string> argv, std::vector<std::string> env, const s
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
+    if (account && (setgroups(0, nullptr) != 0 || setresgid(account->gid, account->gid, account->gid) != 0 ||
+                    setresuid(account->uid, account->uid, account->uid) != 0)) {
+      _exit(126);
+    }
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
     const int devNull = open("/dev/null", O_RDWR);
     dup2(devNull, 0);
@@ -209,6 +215,18 @@ std::optional<std::string> ProgramFolder::ReadFile(const std::string& relative) 
   std::stringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+Account ProgramFolder::OpenTo(uid_t uid, gid_t gid) const {
+  fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+  Account account{uid, gid, root_ + "/home"};
+  fs::create_directory(account.home);
+  if (chown(account.home.c_str(), uid, gid) != 0) {
+    throw std::runtime_error("cannot give the user a home: " + std::string(strerror(errno)));
+  }
+  fs::permissions(account.home, fs::perms::owner_all);
+  return account;
 }
 
 // ---------------------------------------------------------------------------
@@ -390,13 +408,13 @@ bool X11Session::Arrange(const Desktop& desktop, std::string& problem) {
   return true;
 }
 
-std::vector<std::string> X11Session::ChildEnvironment() const {
+std::vector<std::string> X11Session::ChildEnvironment(const Account* account) const {
   std::vector<std::string> env;
   for (char** entry = environ; *entry; ++entry) {
     const std::string_view text(*entry);
     const std::string_view key = text.substr(0, text.find('='));
     if (key == "DISPLAY" || key == "QT_QPA_PLATFORM" || key == "WAYLAND_DISPLAY" ||
-        key == "XAUTHORITY" || key == "XDG_RUNTIME_DIR") {
+        key == "XAUTHORITY" || key == "XDG_RUNTIME_DIR" || (account && key == "HOME")) {
       continue;
     }
     env.emplace_back(text);
@@ -405,7 +423,12 @@ std::vector<std::string> X11Session::ChildEnvironment() const {
   // The test process itself runs on the offscreen platform; its children
   // are ordinary X clients.
   env.push_back("QT_QPA_PLATFORM=xcb");
-  env.push_back("XDG_RUNTIME_DIR=" + tempDir_);
+  if (account) {
+    env.push_back("HOME=" + account->home);
+    env.push_back("XDG_RUNTIME_DIR=" + account->home);
+  } else {
+    env.push_back("XDG_RUNTIME_DIR=" + tempDir_);
+  }
   return env;
 }
 
@@ -475,19 +498,19 @@ CommandResult X11Session::Run(const std::vector<std::string>& argv, milliseconds
 }
 
 ChildProcess X11Session::Launch(const std::vector<std::string>& argv, const std::string& cwd,
-                                const std::string& logPath) const {
+                                const std::string& logPath, const Account* account) const {
   std::vector<std::string> args = argv;
   args[0] = Resolve(args[0]);
   if (args[0].empty()) return {};
   const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   const auto started = Clock::now();
-  const pid_t pid = Spawn(args, ChildEnvironment(), cwd, log, log);
+  const pid_t pid = Spawn(args, ChildEnvironment(account), cwd, log, log, account);
   if (log >= 0) close(log);
   return {pid, started};
 }
 
-ChildProcess X11Session::StartProgram(const ProgramFolder& folder) const {
-  return Launch({folder.Executable()}, folder.Path(), folder.LogPath());
+ChildProcess X11Session::StartProgram(const ProgramFolder& folder, const Account* account) const {
+  return Launch({folder.Executable()}, folder.Path(), folder.LogPath(), account);
 }
 
 // ---------------------------------------------------------------------------

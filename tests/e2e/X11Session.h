@@ -16,7 +16,9 @@
 //                            `To_read` with the texts a test writes, Config.ini.
 //   StartProgram(folder)     runs the copy with the folder as current directory;
 //                            the ChildProcess answers WaitExit(timeout) and ends
-//                            the program when it is destroyed.
+//                            the program when it is destroyed. With an Account,
+//                            the program runs as that user (the folder opened
+//                            to it with ProgramFolder::OpenTo).
 //   Run(argv)                runs a command on the display (no shell) and
 //                            returns its exit status and output.
 //   Windows, FindWindow,     the managed, viewable top-level windows; waiting
@@ -119,6 +121,14 @@ class ChildProcess {
   std::optional<int> status_;
 };
 
+// An ordinary user a program runs as, and the home it is given there (also its
+// XDG_RUNTIME_DIR), which the user owns.
+struct Account {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  std::string home;
+};
+
 // A temporary program folder, removed with everything in it at the end:
 // <root>/program/ holds the executable's copy, To_read/ and Config.ini, and
 // <root>/program.log what the program prints.
@@ -138,6 +148,10 @@ class ProgramFolder {
   // Writes a file under the program folder (for instance "Config.ini").
   void WriteFile(const std::string& relative, const std::string& bytes) const;
   std::optional<std::string> ReadFile(const std::string& relative) const;
+  // Lets the user pass through to the program folder and run the program, as
+  // an installed program folder does, and gives the user a home of its own
+  // beside the folder.
+  Account OpenTo(uid_t uid, gid_t gid) const;
 
  private:
   std::string root_;
@@ -174,8 +188,8 @@ class X11Session {
   CommandResult Run(const std::vector<std::string>& argv, milliseconds timeout = kTimeout) const;
   // Starts a program on this display; its output goes to `logPath`.
   ChildProcess Launch(const std::vector<std::string>& argv, const std::string& cwd,
-                      const std::string& logPath) const;
-  ChildProcess StartProgram(const ProgramFolder& folder) const;
+                      const std::string& logPath, const Account* account = nullptr) const;
+  ChildProcess StartProgram(const ProgramFolder& folder, const Account* account = nullptr) const;
 
   // The managed top-level windows that are viewable now, oldest first.
   std::vector<WindowId> Windows() const;
@@ -216,7 +230,7 @@ class X11Session {
   X11Session();
   // Sets up the screens and the resolution the desktop asks for, before the window manager.
   bool Arrange(const Desktop& desktop, std::string& problem);
-  std::vector<std::string> ChildEnvironment() const;
+  std::vector<std::string> ChildEnvironment(const Account* account = nullptr) const;
 
   std::string display_;
   std::string tempDir_;  // logs and the children's XDG_RUNTIME_DIR

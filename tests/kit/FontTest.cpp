@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "kit/Font.h"
 
 namespace velmora::kit {
@@ -36,13 +38,64 @@ TEST_F(FontTest, SizeAndHeightDescribeOneValue) {
   }
 }
 
-TEST_F(FontTest, MulDivRoundsHalvesAwayFromZero) {
-  EXPECT_EQ(MulDiv(3, 1, 2), 2);
-  EXPECT_EQ(MulDiv(-3, 1, 2), -2);
-  EXPECT_EQ(MulDiv(5, 1, 4), 1);
-  EXPECT_EQ(MulDiv(-5, 1, 4), -1);
-  EXPECT_EQ(MulDiv(20, 96, 72), 27);
-  EXPECT_EQ(MulDiv(1, 1, 0), -1);
+TEST_F(FontTest, MulDivRoundsHalvesAwayFromZeroAndAnswersOverflowWithMinusOne) {
+  struct Case {
+    int a, b, c, expected;
+  };
+  const Case cases[] = {
+      {3, 1, 2, 2},
+      {-3, 1, 2, -2},
+      {3, 1, -2, -2},
+      {5, 1, 4, 1},
+      {-5, 1, 4, -1},
+      {20, 96, 72, 27},
+      {1, 1, 0, -1},
+      // The product needs 64 bits; the result fits.
+      {INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+      {65536, 32767, 1, 2147418112},
+      {INT_MAX, 1, 1, INT_MAX},
+      {-INT_MAX, 1, 1, -INT_MAX},
+      // The result does not fit: -1.
+      {INT_MAX, 96, 72, -1},
+      {INT_MIN, 96, 72, -1},
+      {65536, 32768, 1, -1},
+      {INT_MIN, -1, 1, -1},
+      {INT_MIN, 1, -1, -1},
+      {INT_MIN, 1, 1, -1},
+      {INT_MAX, 2, 4, 1073741824},
+      // 2147483647.5: rounding away from zero carries the result over the edge.
+      {65535, 65537, 2, -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << " * " << c.b << " / " << c.c;
+  }
+}
+
+// A size or height at the edge of 32 bits goes through the same multiply-divide: an
+// overflow gives -1, so the height becomes 1, never a wrapped value.
+TEST_F(FontTest, SizeAndHeightAtTheEdgeOf32Bits) {
+  struct Case {
+    bool setSize;
+    int value, height, size;
+  };
+  const Case cases[] = {
+      {true, INT_MAX, 1, -1},
+      {true, INT_MIN, 1, -1},
+      {true, 1610612735, -2147483647, 1610612735},
+      {true, 1610612736, 1, -1},
+      {false, INT_MIN, INT_MIN, 1610612736},
+      {false, INT_MAX, INT_MAX, -1610612735},
+  };
+  for (const auto& c : cases) {
+    TFont font;
+    if (c.setSize) {
+      font.SetSize(c.value);
+    } else {
+      font.SetHeight(c.value);
+    }
+    EXPECT_EQ(font.Height(), c.height) << (c.setSize ? "size " : "height ") << c.value;
+    EXPECT_EQ(font.Size(), c.size) << (c.setSize ? "size " : "height ") << c.value;
+  }
 }
 
 TEST_F(FontTest, AFaceKeepsThirtyOneCharactersAndAnEmptyOneChangesNothing) {

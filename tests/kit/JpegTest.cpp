@@ -23,6 +23,7 @@
 
 #include "kit/Jpeg.h"
 #include "kit/PreparedPicture.h"
+#include "support/AsUser.h"
 #include "support/ErrorOf.h"
 #include "support/JpegFixtures.h"
 
@@ -256,6 +257,41 @@ TEST_F(JpegFiles, LoadingRaisesForUnreadableFilesAndBadHeaders) {
     EXPECT_FALSE(PreparedPicture::TryPrepare(path, QSize(100, 100)).has_value());
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   }
+}
+
+// What is not a regular file, or is far too large to be a picture, is refused at
+// once with the usual failure of a picture that cannot be opened: a FIFO without a
+// writer would stop the program at its open, /dev/zero would be read for ever and a
+// huge file read whole. Links are followed as a user follows them, so the cases run
+// as an ordinary user, in a child that a watchdog ends should a load hang.
+TEST(JpegSpecialFiles, AreRefusedAtOnce) {
+  velmora::testing::UserFolder folder;
+  const std::string fifo = folder.Path("fifo.jpg");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", folder.Path("zero.jpg"));
+  std::filesystem::create_symlink("/dev/null", folder.Path("null.jpg"));
+  // Sparse: one byte beyond the bound, holding no data.
+  const std::string huge = folder.Path("huge.jpg");
+  {
+    std::ofstream touch(huge);
+  }
+  std::filesystem::resize_file(huge, kMaxJpegFileBytes + 1);
+  const auto refused = [](const std::string& path, const char* reason) {
+    return "Cannot open file \"" + path + "\". " + reason;
+  };
+  velmora::testing::AsUser([&] {
+    const std::pair<std::string, std::string> cases[] = {
+        {fifo, refused(fifo, "Invalid argument")},
+        {folder.Path("zero.jpg"), refused(folder.Path("zero.jpg"), "Invalid argument")},
+        {folder.Path("null.jpg"), refused(folder.Path("null.jpg"), "Invalid argument")},
+        {huge, refused(huge, "File too large")},
+    };
+    for (const auto& [path, message] : cases) {
+      EXPECT_EQ(ErrorOf([&] { JpegPicture::LoadFromFile(path); }), message);
+      EXPECT_EQ(ErrorOf([&] { PreparedPicture::Prepare(path, QSize(100, 100)); }), message);
+      EXPECT_FALSE(PreparedPicture::TryPrepare(path, QSize(100, 100)).has_value());
+    }
+  });
 }
 
 TEST_F(JpegFiles, EmptyFileLoadsAndFailsWhenDecoded) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/AsUser.h"
 #include "support/ErrorOf.h"
 
 namespace velmora::store {
@@ -152,6 +153,47 @@ TEST_F(FolderListingTest, FailedChangeKeepsTheFolderItReadFirst) {
     EXPECT_EQ(listing.Items(), (std::vector<std::string>{"new.txt", "old.txt", "plain.txt"}))
         << path;
     fs::remove(root_ + "/new.txt");
+  }
+}
+
+// The working folder the program started from may have been removed since, or be one the user
+// may enter but not list: its reading finds nothing, and the change to the reading folder goes
+// on. Run as an ordinary user, whom a folder's mode binds.
+TEST(FolderListingWorkingFolderTest, UnreadableWorkingFolderDoesNotStopTheChange) {
+  struct Case {
+    const char* name;
+    bool removed;
+    mode_t mode;
+  };
+  const Case cases[] = {{"removed after the start", true, 0755},
+                        {"may be entered, not listed", false, 0711}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    velmora::testing::UserFolder root;
+    const std::string base = root.Path("base");
+    fs::create_directories(base + "/work");
+    fs::create_directories(base + "/To_read");
+    std::ofstream(base + "/work/old.txt") << "text";
+    std::ofstream(base + "/To_read/text.txt") << "text";
+    for (const std::string& path :
+         {base, base + "/work", base + "/To_read", base + "/To_read/text.txt"}) {
+      ASSERT_EQ(::chown(path.c_str(), velmora::testing::ActingUser(),
+                        velmora::testing::ActingGroup()),
+                0);
+    }
+    ASSERT_EQ(::chmod((base + "/work").c_str(), c.mode), 0);
+    velmora::testing::AsUser([&] {
+      ASSERT_EQ(::chdir((base + "/work").c_str()), 0);
+      FolderListing listing;
+      if (c.removed) {
+        ASSERT_EQ(::unlink("old.txt"), 0);
+        ASSERT_EQ(::rmdir((base + "/work").c_str()), 0);
+      }
+      EXPECT_EQ(ErrorOf([&] { listing.SetDirectory(base + "/To_read/"); }), "(no error)");
+      EXPECT_EQ(listing.Directory(), base + "/To_read/");
+      EXPECT_EQ(listing.Items(), std::vector<std::string>{"text.txt"});
+      EXPECT_EQ(CurrentDirectory(), base + "/To_read");
+    });
   }
 }
 

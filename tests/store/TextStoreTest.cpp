@@ -1,16 +1,15 @@
 // The text store: normalising breaks, counting and cutting lines, reloading, and failing.
 
 #include "store/TextStore.h"
+#include "support/AsUser.h"
 #include "support/ErrorOf.h"
 #include "support/Harness.h"
 #include "support/ReferenceText.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <new>
 #include <random>
@@ -321,6 +321,36 @@ TEST(TextStoreTest, ALargeTextIsComparedInPlaceAndAChangeOfTheSameSizeIsSeen) {
   EXPECT_EQ(store.Count(), 2 * std::count(raw.begin(), raw.end(), '\n'));
 }
 
+// The mapping kept between reloads holds a deleted file's disc space: it goes when the store
+// is told to let go, and when a load finds the mapped file with no name left.
+TEST(TextStoreTest, TheMappingOfADeletedTextIsLetGo) {
+  std::string raw;
+  for (int i = 0; raw.size() < 2 * TextStore::kMapThreshold; ++i) raw += std::to_string(i) + " line\r\n";
+  const TempFolder folder;
+  const std::string path = folder.Write("large.txt", raw);
+  TextStore store;
+  const auto loadTwice = [&](const std::string& name) {
+    store.LoadFromFile(name);
+    store.LoadFromFile(name);  // the reload compares in place, through the mapping
+  };
+  loadTwice(path);
+  ASSERT_TRUE(velmora::testing::MapsFile(path));
+  store.ReleaseFile();
+  EXPECT_FALSE(velmora::testing::MapsFile(path));
+  EXPECT_EQ(store.Text(), raw);
+
+  // Deleted while it is open under another name: the same file, with no link left.
+  loadTwice(path);
+  const int held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::unlink(path.c_str()), 0);
+  ASSERT_TRUE(velmora::testing::MapsFile(path));
+  store.LoadFromFile("/proc/self/fd/" + std::to_string(held));
+  EXPECT_FALSE(velmora::testing::MapsFile(path));
+  EXPECT_EQ(store.Text(), raw);
+  ::close(held);
+}
+
 // The mapping kept between reloads belongs to one file at one size: a file renamed into the
 // path's place, or the same file shortened or grown, is read afresh.
 TEST(TextStoreTest, ALargeTextReplacedOrResizedUnderTheSamePathIsSeen) {
@@ -502,53 +532,23 @@ TEST_F(TextStoreFailureTest, RelativePathIsReportedInFull) {
   ExpectKept();
 }
 
-// Runs `work` in a child process that has dropped root's rights, and returns what it wrote.
-// Root reads any file whatever its permission bits, so this is how an unreadable file is
-// met when the tests run as root. Empty when the rights cannot be dropped here.
-std::string AsUnprivilegedChild(const std::function<std::string()>& work) {
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return {};
-  const pid_t child = ::fork();
-  if (child < 0) return {};
-  if (child == 0) {
-    ::close(pipeFds[0]);
-    std::string answer;
-    if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0) {
-      answer = work();
-    }
-    const ssize_t written = ::write(pipeFds[1], answer.data(), answer.size());
-    ::_exit(written == static_cast<ssize_t>(answer.size()) ? 0 : 1);
-  }
-  ::close(pipeFds[1]);
-  std::string answer;
-  char buffer[512];
-  for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-    answer.append(buffer, got);
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return answer;
-}
-
-TEST_F(TextStoreFailureTest, UnreadableFile) {
-  const std::string readable = folder_.Write("readable.txt", "keep\r\nme");
-  const std::string path = folder_.Write("text.txt", "secret\r\n");
+// Root reads any file whatever its permission bits, so the unreadable file is met as an
+// ordinary user.
+TEST(TextStoreUserTest, UnreadableFile) {
+  const velmora::testing::UserFolder folder;
+  const std::string readable = folder.Path("readable.txt");
+  const std::string path = folder.Path("text.txt");
+  std::ofstream(readable, std::ios::binary) << "keep\r\nme";
+  std::ofstream(path, std::ios::binary) << "secret\r\n";
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-  const std::string expected = "Cannot open file \"" + path + "\". Permission denied";
-  if (::geteuid() != 0) {
-    EXPECT_EQ(ErrorOf([&] { store_.LoadFromFile(path); }), expected);
-    ExpectKept();
-    return;
-  }
-  ASSERT_EQ(::chmod(folder_.Path().c_str(), 0755), 0);
-  const std::string answer = AsUnprivilegedChild([&] {
+  velmora::testing::AsUser([&] {
     TextStore store;
     store.LoadFromFile(readable);
-    const std::string error = ErrorOf([&] { store.LoadFromFile(path); });
-    return error + (store.Text() == "keep\r\nme" ? "|kept" : "|lost");
+    EXPECT_EQ(ErrorOf([&] { store.LoadFromFile(path); }),
+              "Cannot open file \"" + path + "\". Permission denied");
+    EXPECT_EQ(store.Text(), "keep\r\nme");
+    EXPECT_EQ(store.Count(), 2);
   });
-  if (answer.empty()) GTEST_SKIP() << "cannot drop root's rights here";
-  EXPECT_EQ(answer, expected + "|kept");
 }
 
 // A text against a store of 16 bytes: whether it fits, and whatever it replaces.

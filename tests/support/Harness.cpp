@@ -1,6 +1,9 @@
 #include "support/Harness.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QEventLoop>
 #include <cstdlib>
 #include <filesystem>
@@ -92,6 +95,14 @@ std::string ReadFile(const std::string& path) {
   return bytes.str();
 }
 
+bool MapsFile(const std::string& path) {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    if (line.find(path) != std::string::npos) return true;
+  }
+  return false;
+}
+
 KeepCurrentDirectory::KeepCurrentDirectory() : saved_(std::filesystem::current_path().string()) {}
 
 KeepCurrentDirectory::~KeepCurrentDirectory() {
@@ -145,6 +156,14 @@ void AppFixture::Start() {
 
 void AppFixture::SetMode(int index) {
   Form1->RadioGroup1->Button(index)->click();
+}
+
+void AppFixture::PickCustomColour() {
+  Form1->ColorBox1->showPopup();
+  QAbstractItemView* list = Form1->ColorBox1->view();
+  list->setCurrentIndex(Form1->ColorBox1->model()->index(0, 0));
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(list, &enter);
 }
 
 AppFixture::Lines AppFixture::Shown(int ticks) {

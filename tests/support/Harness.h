@@ -79,6 +79,9 @@ class TempFolder {
 // The bytes of a file; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
 
+// Whether this process maps the file at `path`, as the system lists its mappings.
+bool MapsFile(const std::string& path);
+
 // Puts the process back in the directory it was in; the program's listing
 // moves it into the reading folder.
 class KeepCurrentDirectory {
@@ -112,6 +115,8 @@ class AppFixture : public ::testing::Test {
   void Start();
   // Picks a reading mode: 0 Auto, 1 Manual.
   void SetMode(int index);
+  // Picks "Custom..." in the dropped-down colour list, as the user does.
+  void PickCustomColour();
   // The captions the text label shows over the next `ticks` line ticks.
   Lines Shown(int ticks);
   // The index of the line the presentation shows next.

@@ -63,12 +63,7 @@ TEST_F(SettingsEditingTest, ACancelledCustomColourLeavesTheSampleButTheListOnCus
   Form1->ColorBox1->SetSelected(clRed);
   Form1->Label2->SetColor(clRed);
   dialogs->color.push_back(std::nullopt);
-  // The user picks "Custom..." in the dropped list.
-  Form1->ColorBox1->showPopup();
-  QAbstractItemView* list = Form1->ColorBox1->view();
-  list->setCurrentIndex(Form1->ColorBox1->model()->index(0, 0));
-  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-  QApplication::sendEvent(list, &enter);
+  PickCustomColour();
   EXPECT_EQ(dialogs->opened, 1);
   EXPECT_EQ(Form1->ColorBox1->ItemIndex(), 0);
   EXPECT_EQ(Form1->Label2->Color(), clRed);

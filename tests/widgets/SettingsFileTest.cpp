@@ -1,6 +1,9 @@
 // The settings file: what the settings window reads at its creation and
 // writes when it closes.
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -114,6 +117,52 @@ TEST_F(SettingsFileTest, ARefusedSaveKeepsTheWindowOpenUntilASaveSucceeds) {
   Form1->Close();
   EXPECT_FALSE(Form1->isVisible());
   EXPECT_NE(ReadConfig().find("Delay=10\r\n"), std::string::npos);
+}
+
+// The colour saved is the list's, not the sample's: after a cancelled custom
+// colour the list stands on "Custom..." (black) while the sample keeps red.
+TEST_F(SettingsFileTest, TheListsColourIsSavedNotTheSamples) {
+  WriteConfig("[options]\r\nfonecolor=255\r\n");
+  MakeWindows();
+  ASSERT_EQ(Form1->Label2->Color(), clRed);
+  dialogs->color.push_back(std::nullopt);
+  PickCustomColour();
+  ASSERT_EQ(dialogs->opened, 1);
+  ASSERT_EQ(Form1->Label2->Color(), clRed);
+  Form1->Close();
+  EXPECT_FALSE(Form1->isVisible());
+  EXPECT_NE(ReadConfig().find("fonecolor=0\r\n"), std::string::npos) << ReadConfig();
+}
+
+// A save stops at the write that fails: the keys after it are not written,
+// even where they could be. Here the file may not grow (a limit on the size
+// of files this process writes), so the first key, which adds a line, fails
+// and leaves the file whole, while the next, which would shorten the file,
+// would succeed.
+TEST_F(SettingsFileTest, KeysAfterAFailingWriteAreNotWritten) {
+  // The first key goes between lines that are there, so a write that overwrote
+  // them before it failed would show; the next key's long value would shorten.
+  const std::string before =
+      "[options]\r\nDelay=" + std::string(200, '0') + "10\r\n[font]\r\nname=Arial\r\n";
+  WriteConfig(before);
+  MakeWindows();
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit limit = saved;
+  limit.rlim_cur = before.size();
+  struct sigaction ignore {};
+  struct sigaction old {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &old), 0);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  Form1->Close();
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::sigaction(SIGXFSZ, &old, nullptr);
+
+  EXPECT_TRUE(Form1->isVisible());
+  EXPECT_EQ(ReportTexts(), std::vector<std::string>{"Unable to write to " + ConfigPath() + "."});
+  EXPECT_EQ(ReadConfig(), before);
+  report->CloseBox();
 }
 
 }  // namespace

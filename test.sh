@@ -1,21 +1,30 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test, then runs the unit and
 # widget tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
-# Exits non-zero on any failure. Pass --no-asan to skip the sanitizer run.
+# Exits non-zero on any failure. Pass --no-asan to skip the sanitizer run, or --screenshots to
+# build and only draw the pictures of the windows into build/screenshots/ (no tests run).
 set -euo pipefail
 cd "$(dirname "$0")"
 
 asan=1
+screenshots=0
 for arg in "$@"; do
   case "$arg" in
     --no-asan) asan=0 ;;
-    *) echo "usage: $0 [--no-asan]" >&2; exit 2 ;;
+    --screenshots) screenshots=1 ;;
+    *) echo "usage: $0 [--no-asan | --screenshots]" >&2; exit 2 ;;
   esac
 done
 
 scripts/deps.sh
 cmake --preset release -DVELMORA_TESTS=ON -DVELMORA_BENCH=ON -DVELMORA_WERROR=ON >/dev/null
 cmake --build --preset release
+
+if [ "$screenshots" = 1 ]; then
+  build/tests/screenshots
+  echo "Pictures in $PWD/build/screenshots/"
+  exit 0
+fi
 ctest --test-dir build --output-on-failure -j2
 
 [ "$asan" = 1 ] || exit 0

@@ -10,6 +10,7 @@ PreparedPicture PreparedPicture::Prepare(const std::string& path, QSize area) {
   prepared.path_ = path;
   prepared.source_ = picture.Source();
   prepared.area_ = area;
+  prepared.pictureSize_ = QSize(picture.Width(), picture.Height());
   prepared.placement_ =
       PlacePicture(picture.Width(), picture.Height(), area.width(), area.height());
 

@@ -28,6 +28,8 @@ class PreparedPicture {
   // Whether the file is still the one that was read: one stat(), no reading.
   bool StillCurrent() const;
 
+  // The picture's own size, as its header gives it.
+  QSize PictureSize() const { return pictureSize_; }
   // Where the picture goes in the area, by the placement rule.
   QRect Placement() const { return placement_; }
   // The pixels at Placement().size() in Format_RGB32: what was decoded, with
@@ -43,6 +45,7 @@ class PreparedPicture {
   std::string path_;
   FileIdentity source_;
   QSize area_;
+  QSize pictureSize_;
   QRect placement_;
   QImage image_;
   int failure_ = 0;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test, then runs the unit and
 # widget tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
-# Exits non-zero on any failure. Pass --no-asan to skip the sanitizer run.
+# Exits non-zero on any failure. Pass --no-asan to skip the sanitizer run, or --screenshots to
+# build and only draw the pictures of the windows into build/screenshots/ (no tests run).
 #
 # --package instead builds the Debian package (./package.sh) and runs the package test alone: it
 # installs the package with apt-get, runs the installed command as an ordinary user under Xvfb,
@@ -11,11 +12,13 @@ cd "$(dirname "$0")"
 
 asan=1
 package=0
+screenshots=0
 for arg in "$@"; do
   case "$arg" in
     --no-asan) asan=0 ;;
     --package) package=1 ;;
-    *) echo "usage: $0 [--no-asan | --package]" >&2; exit 2 ;;
+    --screenshots) screenshots=1 ;;
+    *) echo "usage: $0 [--no-asan | --package | --screenshots]" >&2; exit 2 ;;
   esac
 done
 
@@ -35,6 +38,12 @@ fi
 scripts/deps.sh
 cmake --preset release -DVELMORA_TESTS=ON -DVELMORA_BENCH=ON -DVELMORA_WERROR=ON >/dev/null
 cmake --build --preset release
+
+if [ "$screenshots" = 1 ]; then
+  build/tests/screenshots
+  echo "Pictures in $PWD/build/screenshots/"
+  exit 0
+fi
 # The package test installs the package; it runs only with --package.
 ctest --test-dir build -LE package --output-on-failure -j2
 

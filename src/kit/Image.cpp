@@ -7,6 +7,19 @@
 
 namespace velmora::kit {
 
+QRect FitPicture(QSize picture, QSize area, bool center, bool proportional, bool stretch) {
+  QSize size = picture;
+  const bool tooBig = picture.width() > area.width() || picture.height() > area.height();
+  if (stretch && !proportional) {
+    size = area;
+  } else if (stretch || (proportional && tooBig)) {
+    size = PlacePicture(picture.width(), picture.height(), area.width(), area.height()).size();
+  }
+  const QPoint at = center ? QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2)
+                           : QPoint(0, 0);
+  return QRect(at, size);
+}
+
 TImage::TImage(QWidget* parent, std::string name) : QWidget(parent), TControl(*this, std::move(name)) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -57,11 +70,14 @@ void TImage::paintEvent(QPaintEvent*) {
   if (!picture_) return;
   QPainter painter(this);
   // The area round the picture is left unpainted: the panel shows through.
-  // A picture decoded for another size or another screen is fitted on the way.
-  const bool fits = picture_->Area() == size() && picture_->Ratio() == painter.device()->devicePixelRatioF();
-  const QRectF target = fits ? picture_->Target()
-                             : QRectF(PlacePicture(picture_->Placement().width(),
-                                                   picture_->Placement().height(), width(), height()));
+  // A picture decoded for this size and screen is drawn pixel for pixel; one decoded for
+  // another size or screen, or drawn otherwise than fitted, is scaled on the way.
+  const bool fitted = center_ && proportional_ && stretch_;
+  const bool fits = fitted && picture_->Area() == size() &&
+                    picture_->Ratio() == painter.device()->devicePixelRatioF();
+  const QRectF target =
+      fits ? picture_->Target()
+           : QRectF(FitPicture(picture_->PictureSize(), size(), center_, proportional_, stretch_));
   if (!picture_->Image().isNull()) painter.drawImage(target, picture_->Image());
   if (failurePending_) {
     failurePending_ = false;

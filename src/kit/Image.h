@@ -1,7 +1,9 @@
 #pragma once
-// An image: holds the picture last loaded and draws it centred, scaled to fit
-// its area while keeping its proportions. Pictures can be prepared ahead of
-// the moment they are shown, so that showing one costs a stat() and a copy.
+// An image: holds the picture last loaded and draws it as its settings say:
+// scaled to fit its area (Stretch), keeping its proportions (Proportional,
+// which alone only shrinks a picture too big), and centred (Center). Pictures
+// can be prepared ahead of the moment they are shown, so that showing one
+// costs a stat() and a copy.
 
 #include <QWidget>
 #include <optional>
@@ -12,6 +14,10 @@
 #include "kit/PreparedPicture.h"
 
 namespace velmora::kit {
+
+// Where a picture of size `picture` is drawn in an area of size `area` by the
+// image's settings. With all three on this is the placement rule.
+QRect FitPicture(QSize picture, QSize area, bool center, bool proportional, bool stretch);
 
 class TImage : public QWidget, public TControl {
  public:

@@ -52,31 +52,24 @@ void TLabel::SetWordWrap(bool wordWrap) {
   update();
 }
 
-int TLabel::TextFlags() const {
-  int flags = Qt::AlignTop | Qt::TextShowMnemonic | Qt::TextExpandTabs;
-  switch (alignment_) {
-    case TAlignment::taLeftJustify: flags |= Qt::AlignLeft; break;
-    case TAlignment::taCenter: flags |= Qt::AlignHCenter; break;
-    case TAlignment::taRightJustify: flags |= Qt::AlignRight; break;
-  }
-  if (wordWrap_) flags |= Qt::TextWordWrap;
-  return flags;
+LabelLayout TLabel::Layout() const {
+  return LayOutLabel(CaptionText(), Font().ToQFont(), width(), alignment_, wordWrap_);
 }
 
 void TLabel::FitToCaption() {
   if (!autoSize_ || wordWrap_) return;
-  const QFontMetrics metrics(Font().ToQFont());
-  const QRect needed = metrics.boundingRect(QRect(0, 0, 100000, 100000), TextFlags(), CaptionText());
-  resize(needed.width(), std::max(needed.height(), metrics.height()));
+  const LabelLayout layout = LayOutLabel(CaptionText(), Font().ToQFont(), 0, alignment_, false);
+  const QSize needed = layout.Extent();
+  resize(needed.width(), std::max(needed.height(), layout.rowHeight));
 }
 
 void TLabel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (!transparent_) painter.fillRect(rect(), ToQColor(Color(), clBtnFace));
-  painter.setFont(Font().ToQFont());
+  const QFont font = Font().ToQFont();
+  painter.setFont(font);
   painter.setPen(ToQColor(Font().Color(), clWindowText));
-  // Rows that run past the bottom edge are cut off by the widget's own clip.
-  painter.drawText(rect(), TextFlags(), CaptionText());
+  PaintLabel(painter, Layout(), font, height());
 }
 
 void TLabel::AppearanceChanged() {

@@ -7,10 +7,9 @@
 #include <string_view>
 
 #include "kit/Control.h"
+#include "kit/LabelLayout.h"
 
 namespace velmora::kit {
-
-enum class TAlignment { taLeftJustify, taCenter, taRightJustify };
 
 class TLabel : public QWidget, public TControl {
  public:
@@ -24,6 +23,8 @@ class TLabel : public QWidget, public TControl {
   const std::string& Caption() const { return caption_; }
   // The characters the caption draws.
   QString CaptionText() const;
+  // Where the caption's rows go in the label as it is now: what painting draws.
+  LabelLayout Layout() const;
 
   void SetAlignment(TAlignment alignment);
   void SetAutoSize(bool autoSize);
@@ -38,7 +39,6 @@ class TLabel : public QWidget, public TControl {
   void AppearanceChanged() override;
 
  private:
-  int TextFlags() const;
   void FitToCaption();
 
   std::string caption_;

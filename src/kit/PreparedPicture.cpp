@@ -11,6 +11,7 @@ PreparedPicture PreparedPicture::Prepare(const std::string& path, QSize area, qr
   prepared.source_ = picture.Source();
   prepared.area_ = area;
   prepared.ratio_ = ratio > 0 ? ratio : 1;
+  prepared.pictureSize_ = QSize(picture.Width(), picture.Height());
   prepared.placement_ =
       PlacePicture(picture.Width(), picture.Height(), area.width(), area.height());
   // On a screen of more device pixels than logical ones the picture is fitted to the

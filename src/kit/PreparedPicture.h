@@ -33,6 +33,8 @@ class PreparedPicture {
   // Whether the file is still the one that was read: one stat(), no reading.
   bool StillCurrent() const;
 
+  // The picture's own size, as its header gives it.
+  QSize PictureSize() const { return pictureSize_; }
   // Where the picture goes in the area, by the placement rule, in logical pixels.
   QRect Placement() const { return placement_; }
   // The same place in device pixels, over the area's device size; its size is the image's.
@@ -54,6 +56,7 @@ class PreparedPicture {
   FileIdentity source_;
   QSize area_;
   qreal ratio_ = 1;
+  QSize pictureSize_;
   QRect placement_;
   QRect devicePlacement_;
   QImage image_;

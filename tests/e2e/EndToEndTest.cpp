@@ -16,6 +16,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/X11Session.h"
@@ -78,6 +79,21 @@ bool OutlineIs(const QImage& image, const QRect& area, QRgb colour) {
          CountPixels(image, QRect(area.left(), area.bottom(), area.width(), 1), other) == 0 &&
          CountPixels(image, QRect(area.left(), area.top(), 1, area.height()), other) == 0 &&
          CountPixels(image, QRect(area.right(), area.top(), 1, area.height()), other) == 0;
+}
+
+// The columns of the area that hold a pixel of another colour than the
+// background: from the first to the last, or an empty pair.
+std::pair<int, int> InkColumns(const QImage& image, const QRect& area, QRgb background) {
+  int first = -1, last = -1;
+  for (int x = area.left(); x <= area.right(); ++x) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      if ((image.pixel(x, y) & 0xffffff) == (background & 0xffffff)) continue;
+      if (first < 0) first = x;
+      last = x;
+      break;
+    }
+  }
+  return {first, last};
 }
 
 // The first row of the area holding a pixel of another colour than the
@@ -290,6 +306,9 @@ TEST_F(EndToEnd, AutoRunPresentsTheTextLineByLineFromTwoFifthsOfTheDisplay) {
     EXPECT_GE(top, labelTop) << "text above two fifths of the height " << height;
     EXPECT_LE(top, labelTop + 40) << "text far below two fifths of the height " << height;
     EXPECT_GT(CountPixels(shot, labelArea, IsTextGrey), 10) << "no text in the sample's grey";
+    // Each line is one row, centred on the display.
+    const auto [left, right] = InkColumns(shot, labelArea, kBackground);
+    EXPECT_NEAR((left + right + 1) / 2.0, width / 2.0, 2.0) << "ink from " << left << " to " << right;
   };
   checkText(first);
 
@@ -482,6 +501,24 @@ TEST_F(EndToEnd, AnOrdinaryUserSavesIntoARootOwnedProgramFolder) {
   EXPECT_EQ(after.st_uid, 0u);
   EXPECT_EQ(after.st_gid, 0u);
   EXPECT_EQ(after.st_mode & 07777, 0666u);
+}
+
+TEST_F(EndToEnd, ClosingTheSettingsWindowWhileTheDisplayIsOpenEndsTheProgram) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  // Three Tabs reach "Старт", which opens the display.
+  ASSERT_TRUE(session_->Keys(settings_, {"Tab", "Tab", "Tab", "Return"}));
+  const auto display = WaitForDisplay([](WindowId) { return true; });
+  ASSERT_TRUE(display) << "Enter on \"Старт\" opened no display window";
+  ASSERT_TRUE(WaitUntil([&] { return session_->GrabWindow(*display).pixel(5, 5) == kBackground; }))
+      << "the panel never showed the background colour";
+
+  // The window manager closes the settings window: the program ends, both
+  // windows go, and the choices are saved.
+  ASSERT_TRUE(session_->Keys(settings_, {"alt+F4"}));
+  EXPECT_EQ(program_.WaitExit(), 0);
+  EXPECT_TRUE(session_->WaitGone(*display));
+  EXPECT_TRUE(session_->WaitGone(settings_));
+  EXPECT_THAT(folder_->ReadFile("Config.ini").value_or(""), HasSubstr("Delay=10"));
 }
 
 }  // namespace

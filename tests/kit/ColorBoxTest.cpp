@@ -1,15 +1,12 @@
 // The colour list: its entries, the selection by value, the "Custom..." entry
-// with its dialog, the keys of the closed list, and a picture of it open.
+// with its dialog, and the keys of the closed list.
 
 #include "kit/ColorBox.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QDir>
-#include <QImage>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QWidget>
 
 #include <deque>
@@ -428,27 +425,6 @@ TEST(ColorDialogConversion, ReadsTheDialogsColourAsAnExplicitColour) {
   EXPECT_EQ(TColorFromQColor(QColor(0, 0, 255)), clBlue);
   EXPECT_EQ(TColorFromQColor(QColor(0x56, 0x34, 0x12, 10)), 0x123456) << "alpha is dropped";
   EXPECT_EQ(TColorFromQColor(ToQColor(0xA4A0A0)), 0xA4A0A0);
-}
-
-// Saves the window with the list dropped down, for a person to look at.
-TEST_F(ColorBoxTest, SavesAPictureOfTheOpenList) {
-  box->showPopup();
-  QWidget* popup = box->view()->window();
-  ASSERT_TRUE(popup->isVisible());
-  QApplication::processEvents();
-
-  const QPoint popupAt = popup->mapToGlobal(QPoint(0, 0)) - window.mapToGlobal(QPoint(0, 0));
-  const QRect area = window.rect().united(QRect(popupAt, popup->size())).adjusted(0, 0, 8, 8);
-  QImage picture(area.size(), QImage::Format_ARGB32);
-  picture.fill(window.palette().color(QPalette::Window));
-  QPainter painter(&picture);
-  painter.drawPixmap(-area.topLeft(), window.grab());
-  painter.drawPixmap(popupAt - area.topLeft(), popup->grab());
-  painter.end();
-
-  const QString folder = QStringLiteral(VELMORA_BINARY_DIR "/screenshots");
-  ASSERT_TRUE(QDir().mkpath(folder));
-  EXPECT_TRUE(picture.save(folder + QStringLiteral("/colorbox-open.png")));
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,12 +29,6 @@ TFont FormFont() {
   font.SetColor(clGray);
   font.SetCharset(RUSSIAN_CHARSET);
   return font;
-}
-
-void SaveScreenshot(QWidget& window, const char* name) {
-  const QString folder = QStringLiteral(VELMORA_BINARY_DIR "/screenshots");
-  ASSERT_TRUE(QDir().mkpath(folder));
-  EXPECT_TRUE(window.grab().save(folder + '/' + QString::fromLatin1(name)));
 }
 
 // ---- What Apply and OK take ----
@@ -315,13 +308,6 @@ TEST_F(FontWindowTest, TheColourListHoldsTheSixteenStandardColours) {
   }
 }
 
-TEST_F(FontWindowTest, Screenshot) {
-  FontDialogWindow window(dialog);
-  window.show();
-  ProcessEvents();
-  SaveScreenshot(window, "font-dialog.png");
-}
-
 // ---- The open window ----
 
 TEST(QtNameFiltersTest, TurnsNameMaskPairsIntoQtFilters) {
@@ -462,16 +448,6 @@ TEST_F(OpenWindowTest, ConfirmingAFolderEntersItWithoutAQuery) {
   EXPECT_TRUE(asked.empty());
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(window.directory().absolutePath().toStdString(), sub);
-}
-
-TEST_F(OpenWindowTest, Screenshot) {
-  folder.Write("To_read/Chapter one.txt", "x");
-  folder.Write("To_read/Chapter two.txt", "x");
-  folder.Write("To_read/picture.jpg", "x");
-  OpenFileDialog window(dialog);
-  window.show();
-  ProcessEvents();
-  SaveScreenshot(window, "open-dialog.png");
 }
 
 }  // namespace

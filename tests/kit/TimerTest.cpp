@@ -1,9 +1,13 @@
-// Timers on the manual clock, and the event loop's timers where a wrong
-// interval would tick at once.
+// Timers on the manual clock; the event loop's timers where a wrong interval
+// would tick at once and where a tick runs long; the real random draw.
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "kit/Timer.h"
@@ -120,6 +124,72 @@ TEST(EventLoopTimer, ZeroAndHugeIntervalsDoNotTickAtOnce) {
   huge->Start(0xFFFFFFFFu);
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(ticks, 0);
+}
+
+// A tick handler that runs for ten intervals: the ticks it missed are skipped,
+// not made up in a burst when it returns, and the timer then goes on at its
+// pace. A burst would put ten ticks in the moment after the handler; the
+// count of ticks in the first half interval tells, however loaded the machine.
+TEST(EventLoopTimer, TicksMissedWhileAHandlerOverrunsAreSkipped) {
+  constexpr qint64 kInterval = 20;
+  constexpr qint64 kOverrun = 10 * kInterval;
+  auto scheduler = kit::MakeEventLoopScheduler();
+  QElapsedTimer clock;
+  qint64 handlerReturned = -1;
+  std::vector<qint64> after;  // times of the ticks after the long one
+  QEventLoop loop;
+  auto slot = scheduler->CreateSlot([&] {
+    if (handlerReturned < 0) {
+      // The handler under test: it holds the event loop, as a slow tick does.
+      QElapsedTimer busy;
+      busy.start();
+      while (busy.elapsed() < kOverrun) {
+      }
+      handlerReturned = clock.elapsed();
+      return;
+    }
+    after.push_back(clock.elapsed());
+    if (after.back() >= handlerReturned + 4 * kInterval) loop.quit();
+  });
+  QTimer::singleShot(10'000, &loop, &QEventLoop::quit);  // should the ticks stop coming
+  clock.start();
+  slot->Start(std::uint32_t(kInterval));
+  loop.exec();
+  slot->Stop();
+
+  ASSERT_GE(handlerReturned, kOverrun);
+  const auto within = [&](qint64 span) {
+    return std::count_if(after.begin(), after.end(), [&](qint64 t) { return t < handlerReturned + span; });
+  };
+  EXPECT_LE(within(kInterval / 2), 2) << "the missed ticks came in a burst";
+  // And then one tick an interval: at most one a due time passed, plus the late one.
+  ASSERT_FALSE(after.empty()) << "no tick after the long one";
+  const qint64 span = after.back() - handlerReturned;
+  EXPECT_LE(qint64(after.size()), span / kInterval + 2);
+  EXPECT_GE(after.size(), 2u);
+}
+
+// The real random source: every value of 0 … n − 1 comes up, none outside,
+// about as often as the others.
+TEST(ClockSeededRandom, DrawsEveryValueOfTheRangeAndNoOther) {
+  auto random = kit::MakeClockSeededRandom();
+  for (int n : {1, 2, 15, 100}) {
+    SCOPED_TRACE(n);
+    const int draws = 400 * n;
+    std::vector<int> seen(std::size_t(n), 0);
+    for (int i = 0; i < draws; ++i) {
+      const int value = random->Draw(n);
+      ASSERT_GE(value, 0);
+      ASSERT_LT(value, n);
+      ++seen[std::size_t(value)];
+    }
+    for (int value = 0; value < n; ++value) {
+      EXPECT_GT(seen[std::size_t(value)], 200) << value;
+      EXPECT_LT(seen[std::size_t(value)], 600) << value;
+    }
+  }
+  EXPECT_EQ(random->Draw(0), 0);
+  EXPECT_EQ(random->Draw(-5), 0);
 }
 
 }  // namespace

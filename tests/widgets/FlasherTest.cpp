@@ -140,6 +140,22 @@ TEST_F(FlasherTest, AnEmptyPictureFailsWhenDrawnAndTheFlashGoesOn) {
   EXPECT_FALSE(Flashing());
 }
 
+TEST_F(FlasherTest, APictureThatFailsToDecodeIsReportedAgainAtEachFlash) {
+  folder.Write("mandals/2.jpg", "");
+  Start();  // reads the pictures ahead, the failing one too
+  const std::string message = "JPEG error #" + std::to_string(JERR_INPUT_EMPTY) + ".";
+  for (int flash = 1; flash <= 3; ++flash) {
+    SCOPED_TRACE(flash);
+    PictureTick(4);
+    ASSERT_TRUE(Flashing());
+    Panel();
+    EXPECT_EQ(ReportTexts(), std::vector<std::string>(std::size_t(flash), message));
+    report->CloseBox();
+    clock->Advance(100);
+    EXPECT_FALSE(Flashing());
+  }
+}
+
 TEST_F(FlasherTest, ATruncatedPictureIsDrawnAndABombIsRefused) {
   // Green above, blue below; cut through the blue half.
   const Bytes whole = testing::Encode(64, 64, [](int x, int y) {

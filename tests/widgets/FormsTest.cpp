@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "Unit1/Unit1.h"
 #include "Unit2/Unit2.h"
 #include "support/Harness.h"
+#include "support/Ink.h"
 
 namespace velmora {
 namespace {
@@ -70,10 +72,10 @@ class FormsTest : public testing::AppFixture {
     MakeWindows();
   }
 
-  static void Key(QWidget* target, int key) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  static void Key(QWidget* target, int key, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QApplication::sendEvent(target, &release);
   }
 };
@@ -219,6 +221,23 @@ TEST_F(FormsTest, EnterPressesTheFocusedButtonOrElseStart) {
   EXPECT_EQ(dialogs->opened, 1);
 }
 
+TEST_F(FormsTest, KeysOnTheHiddenMemoEditTheStoreAndEnterAddsALineBreak) {
+  Form1->Memo1->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), Form1->Memo1);
+  Key(Form1->Memo1, Qt::Key_A, "a");
+  Key(Form1->Memo1, Qt::Key_Return, "\r");
+  // Typed letters go into the store in its code page: "ж" is byte E6 of Windows-1251.
+  Key(Form1->Memo1, 0x416, QString::fromUtf8("ж"));
+  Key(Form1->Memo1, Qt::Key_Enter, "\r");
+  EXPECT_EQ(Form1->Memo1->Lines().Text(), "a\r\n\xE6\r\n");
+  EXPECT_EQ(Form1->Memo1->Lines().Count(), 2);
+  Key(Form1->Memo1, Qt::Key_Backspace);
+  EXPECT_EQ(Form1->Memo1->Lines().Text(), "a\r\n\xE6");
+  // Enter stayed in the memo: no run started.
+  EXPECT_FALSE(Form2->isVisible());
+  EXPECT_EQ(dialogs->opened, 0);
+}
+
 TEST_F(FormsTest, EscapeDoesNothing) {
   Form1->SpinEdit1->setFocus();
   Key(QApplication::focusWidget(), Qt::Key_Escape);
@@ -240,6 +259,48 @@ TEST_F(FormsTest, ClosingTheDisplayOnlyHidesItAndTheSettingsWindowEndsTheProgram
   EXPECT_FALSE(Form1->isVisible());
   ProcessEvents();
   EXPECT_TRUE(ReportTexts().empty());
+}
+
+// On the real event loop, as the program runs it: closing the settings window
+// while the display is open ends the loop with exit code 0.
+TEST_F(FormsTest, ClosingTheSettingsWindowWithTheDisplayOpenEndsTheProgram) {
+  bool displayOpen = false;
+  QTimer::singleShot(0, [&] {
+    Start();
+    displayOpen = Form2->isVisible();
+    Form1->close();  // the close box
+  });
+  QTimer deadline;  // should the loop go on, the test fails instead of hanging
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+  deadline.start(10'000);
+  EXPECT_EQ(app->Run(), 0);
+  EXPECT_TRUE(displayOpen);
+  EXPECT_FALSE(Form1->isVisible());
+  EXPECT_NE(testing::ReadFile(folder.Path() + "Config.ini"), "") << "the settings were not saved";
+}
+
+TEST_F(FormsTest, TheSampleLabelDrawsItsCaptionCentredAtItsTopWithTabsExpanded) {
+  Form1->Label2->SetColor(clWhite);
+  const QRgb white = qRgb(255, 255, 255);
+  const int middle = Form1->Label2->Width() / 2;
+  const int stop = 8 * QFontMetrics(Form1->Label2->Font().ToQFont()).averageCharWidth();
+  const int rowHeight = QFontMetrics(Form1->Label2->Font().ToQFont()).height();
+  struct Case {
+    std::string caption;
+    int minInkWidth;
+  };
+  const Case cases[] = {{"\xcf\xf0\xe8\xec\xe5\xf0", 0}, {"A\tB", stop}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    Form1->Label2->SetCaption(std::string_view(c.caption));
+    const QImage shown = Form1->Label2->Widget().grab().toImage();
+    const QRect ink = testing::InkBounds(shown, shown.rect(), white);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_NEAR((ink.left() + ink.right() + 1) / 2.0, middle, 2.0);
+    EXPECT_GE(ink.width(), c.minInkWidth);
+    EXPECT_LT(ink.bottom(), rowHeight) << "one row, at the top";
+  }
 }
 
 TEST_F(FormsTest, TheFirstShowingOfTheDisplayIsMaximisedToTheScreen) {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -143,10 +144,28 @@ TEST_F(LongRunTest, ADayOfAutoPresentationWithPicturesKeepsGoingInFlatMemory) {
   ASSERT_EQ(random->asked, std::vector<int>{1});
   random->asked.clear();
 
-  // What the presentation must show, worked out beside it by the presenter's
-  // rules: a line per tick, back to the first after the last.
-  int index = 0;
-  std::string expected = "Label1";
+  // What the presentation must show. Each minute has its text, of c lines,
+  // and starts at the index i0 the minute before left; after k ticks of it:
+  // line (i0 + k − 1) mod c, the index at (i0 + k) mod c; or, when i0 ≥ c (the
+  // text got shorter), nothing at the first tick and then the text from its
+  // start: line (k − 2) mod c, the index at (k − 1) mod c.
+  int minuteStart = 0;  // i0
+  int ticksThisMinute = 0;
+  const auto expectedCaption = [&] {
+    const int c = int(lines.size()), k = ticksThisMinute;
+    if (minuteStart < c) return lines[std::size_t((minuteStart + k - 1) % c)];
+    return k == 1 ? std::string() : lines[std::size_t((k - 2) % c)];
+  };
+  const auto indexAtMinuteEnd = [&] {
+    const int c = int(lines.size()), k = ticksThisMinute;
+    return minuteStart < c ? (minuteStart + k) % c : (k - 1) % c;
+  };
+  // A few of them worked out by hand: minute 0 has 2 lines, minute 1 has 39
+  // from index 0, minute 8 has 7 lines, fewer than the index 66 it starts at.
+  const std::map<int, std::string> byHand = {{1, "minute 0 line 0"},
+                                             {8, "minute 0 line 1"},
+                                             {9, "minute 1 line 35"},
+                                             {65, "minute 8 line 3"}};
   int draw = 0;
   int flashes = 0;
   int captionChanges = 0;
@@ -158,11 +177,11 @@ TEST_F(LongRunTest, ADayOfAutoPresentationWithPicturesKeepsGoingInFlatMemory) {
     draw = (draw + 7) % 15;  // runs through all fifteen draws, 7 in 15 flash
     random->next.push_back(draw);
     clock->Advance(kStepMs);
-    for (int tick = 0; tick < kTicksPerStep; ++tick) {
-      expected = index < int(lines.size()) ? lines[index] : std::string();
-      if (++index >= int(lines.size())) index = 0;
+    ticksThisMinute += kTicksPerStep;
+    ASSERT_EQ(Form2->Label1->Caption(), expectedCaption()) << "at step " << step;
+    if (const auto hand = byHand.find(step); hand != byHand.end()) {
+      ASSERT_EQ(Form2->Label1->Caption(), hand->second) << "at step " << step;
     }
-    ASSERT_EQ(Form2->Label1->Caption(), expected) << "at step " << step;
     if (Form2->Label1->Caption() != lastCaption) ++captionChanges;
     lastCaption = Form2->Label1->Caption();
 
@@ -183,6 +202,8 @@ TEST_F(LongRunTest, ADayOfAutoPresentationWithPicturesKeepsGoingInFlatMemory) {
 
     if (step % kStepsPerMinute != 0) continue;
     const int nextMinute = step / kStepsPerMinute;
+    minuteStart = indexAtMinuteEnd();
+    ticksThisMinute = 0;
     lines = TextOfMinute(nextMinute);
     WriteTextFile(lines, nextMinute % 2 == 1);
     if (nextMinute % kPictureChangeMinutes == 0) {

@@ -1,5 +1,7 @@
 // The run start and the line presenter, on the manual clock.
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -51,10 +53,35 @@ TEST_F(PresenterTest, RunStartShowsTheDisplayInTheSamplesColourAndFontAtThePace)
   EXPECT_TRUE(Form2->Timer1->Enabled());
   EXPECT_EQ(Form2->Caption(), "");
   EXPECT_EQ(Form2->Label1->Caption(), "Label1");  // until the first tick
-  // The label spans the panel's width from two fifths of its height down.
-  const int height = Form2->Panel1->Height();
-  EXPECT_EQ(Form2->Label1->Widget().geometry(),
-            QRect(0, height * 2 / 5, Form2->Panel1->Width(), height - height * 2 / 5));
+  // Maximised on the tests' 1920 × 1080 screen, the label spans the panel's
+  // width from two fifths of its height (432) down to its bottom.
+  ASSERT_EQ(Form2->Panel1->Widget().size(), QSize(1920, 1080));
+  EXPECT_EQ(Form2->Label1->Widget().geometry(), QRect(0, 432, 1920, 648));
+}
+
+TEST_F(PresenterTest, APaceOutsideTheUsefulRangeBecomesTheUnsignedProductWithTen) {
+  struct Case {
+    int delay;
+    std::uint32_t interval;
+  };
+  const Case cases[] = {
+      {-7, 4294967226u},          // 2^32 − 70
+      {2147483647, 4294967286u},  // 21474836470 − 5 × 2^32
+      {-2147483647 - 1, 0u},      // 2^31 × 10 wraps to 0: no ticks at all
+      {429496730, 4u},            // 4294967300 − 2^32
+  };
+  MakeWindows();
+  Form1->Memo1->Lines().SetText("one\r\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.delay);
+    Form1->SpinEdit1->SetValue(c.delay);
+    Start();
+    EXPECT_EQ(Form2->Timer1->Interval(), c.interval);
+    EXPECT_TRUE(Form2->Timer1->Enabled());
+  }
+  // Four milliseconds it is.
+  clock->Advance(4);
+  EXPECT_EQ(Form2->Label1->Caption(), "one");
 }
 
 TEST_F(PresenterTest, TheLabelIsLaidOutFromThePanelAsItIsAtTheRunStart) {
@@ -120,6 +147,85 @@ TEST_F(PresenterTest, ModeSwitchesDuringARunTakeEffectAtTheNextTick) {
   // Back to Manual: the store as last loaded.
   SetMode(1);
   EXPECT_EQ(Shown(2), (Lines{"changed", "changed"}));
+}
+
+TEST_F(PresenterTest, ToAutoAfterAnotherFileWasConfirmedTheCaptionStillNamesTheRunsFile) {
+  const std::string first = folder.Write("first.txt", "f1\r\nf2\r\nf3\r\nf4\r\n");
+  const std::string second = folder.Write("second.txt", "s1\r\ns2\r\ns3\r\ns4\r\n");
+  MakeWindows();
+  dialogs->open.push_back([&](kit::TOpenDialog& dialog) { return dialog.Confirm(first); });
+  Form1->BitBtn1->click();
+  Start();
+  EXPECT_EQ(Shown(1), (Lines{"f1"}));
+  // Confirmed during the run: the store changes at once, the caption does not.
+  dialogs->open.push_back([&](kit::TOpenDialog& dialog) { return dialog.Confirm(second); });
+  Form1->BitBtn1->click();
+  EXPECT_EQ(Form2->Caption(), first);
+  EXPECT_EQ(Shown(1), (Lines{"s2"}));
+  // To Auto: the ticks read the file the caption names, the run's first one.
+  SetMode(0);
+  EXPECT_EQ(Shown(2), (Lines{"f3", "f4"}));
+  EXPECT_EQ(Form2->Caption(), first);
+  EXPECT_EQ(Form1->Memo1->Lines().Line(0), "f1");
+}
+
+TEST_F(PresenterTest, AManualRunAfterAnAutoRunWithNoFileConfirmedShowsTheAutoText) {
+  const std::string a = WriteText("a.txt", "a1\r\na2\r\na3\r\n");
+  MakeWindows();
+  SetMode(0);
+  Start();
+  EXPECT_EQ(Form2->Caption(), a);
+  EXPECT_EQ(Shown(1), (Lines{"a1"}));
+  Form2->Close();
+  SetMode(1);
+  Start();
+  // The caption is the open dialog's file name, empty; the lines are the
+  // Auto text, as the store last loaded it.
+  EXPECT_EQ(Form2->Caption(), "");
+  EXPECT_EQ(Shown(4), (Lines{"a1", "a2", "a3", "a1"}));
+  EXPECT_TRUE(ReportTexts().empty());
+}
+
+TEST_F(PresenterTest, ChoicesChangedDuringARunWaitForTheNextRunStart) {
+  MakeWindows();
+  Form1->Memo1->Lines().SetText("one\r\ntwo\r\nthree\r\n");
+  Form1->CheckBox1->SetChecked(false);
+  Start();
+  const kit::TFont fontBefore = Form2->Panel1->Font();
+  const kit::TColor colourBefore = Form2->Panel1->Color();
+
+  // The user picks a colour in the list, applies a font, sets the pace and checks the box.
+  Form1->ColorBox1->setFocus();
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  QApplication::sendEvent(Form1->ColorBox1, &down);
+  ASSERT_EQ(Form1->Label2->Color(), kit::clMaroon);
+  dialogs->font.push_back([](kit::TFontDialog& dialog) {
+    kit::FontChoice choice;
+    choice.face = "Liberation Serif";
+    choice.height = -40;
+    choice.color = kit::clYellow;
+    dialog.Apply(choice);
+    return true;
+  });
+  Form1->BitBtn2->click();
+  ASSERT_EQ(Form1->Label2->Font().Name(), "Liberation Serif");
+  Form1->SpinEdit1->SetValue(50);
+  Form1->CheckBox1->SetChecked(true);
+
+  // The display goes on as the run start set it.
+  EXPECT_EQ(Form2->Panel1->Color(), colourBefore);
+  EXPECT_EQ(Form2->Panel1->Font(), fontBefore);
+  EXPECT_EQ(Form2->Label1->Font(), fontBefore);
+  EXPECT_EQ(Form2->Timer1->Interval(), 100u);
+  EXPECT_FALSE(Form2->Timer2->Enabled());
+  EXPECT_EQ(Shown(2), (Lines{"one", "two"}));
+
+  Start();
+  EXPECT_EQ(Form2->Panel1->Color(), kit::clMaroon);
+  EXPECT_EQ(Form2->Panel1->Font().Name(), "Liberation Serif");
+  EXPECT_EQ(Form2->Label1->Font().Color(), kit::clYellow);
+  EXPECT_EQ(Form2->Timer1->Interval(), 500u);
+  EXPECT_TRUE(Form2->Timer2->Enabled());
 }
 
 TEST_F(PresenterTest, AShorterTextStartsAgainFromTheFirstLine) {

@@ -4,7 +4,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QPainter>
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -129,41 +128,6 @@ TEST_F(SettingsEditingTest, AManualFileThenAnAutoRunShowsTheRandomText) {
   EXPECT_EQ(Form2->Caption(), autoText);
   clock->Advance(100);
   EXPECT_EQ(Form2->Label1->Caption(), "auto");
-}
-
-}  // namespace
-}  // namespace velmora
-
-namespace velmora {
-namespace {
-
-// Pictures for a person to look at: the settings window with its colour list
-// dropped down, and with a chosen colour and font.
-TEST_F(SettingsEditingTest, Screenshots) {
-  const std::string folder = std::string(VELMORA_BINARY_DIR) + "/screenshots";
-  std::filesystem::create_directories(folder);
-  Form1->ColorBox1->showPopup();
-  ProcessEvents();
-  QWidget* popup = Form1->ColorBox1->view()->window();
-  const QPoint at = popup->mapToGlobal(QPoint(0, 0)) - Form1->mapToGlobal(QPoint(0, 0));
-  const QRect area = Form1->rect().united(QRect(at, popup->size()));
-  QImage shot(area.size(), QImage::Format_RGB32);
-  shot.fill(Qt::darkGray);
-  {
-    QPainter painter(&shot);
-    painter.drawPixmap(-area.topLeft(), Form1->grab());
-    painter.drawPixmap(at - area.topLeft(), popup->grab());
-  }
-  EXPECT_TRUE(shot.save(QString::fromStdString(folder + "/settings-colour-list.png")));
-  Form1->ColorBox1->hidePopup();
-
-  Form1->ColorBox1->SetSelected(kit::clCream);
-  Form1->Label2->SetColor(kit::clCream);
-  TFont font = Form1->Label2->Font();
-  font.SetColor(kit::clPurple);
-  Form1->Label2->SetFont(font);
-  ProcessEvents();
-  EXPECT_TRUE(Form1->grab().save(QString::fromStdString(folder + "/settings-window.png")));
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+#pragma once
+// Reading what was drawn: a widget rendered offscreen, and the pixels in it
+// that differ from the background (the ink).
+
+#include <QImage>
+#include <QRect>
+#include <QWidget>
+
+namespace velmora::testing {
+
+// The widget and its children as they paint themselves, over `background`
+// where nothing paints.
+QImage Render(QWidget& widget, QColor background);
+
+// The smallest rectangle holding every pixel of `area` whose colour is not
+// `background`; empty when there is none.
+QRect InkBounds(const QImage& image, const QRect& area, QRgb background);
+
+// How many pixels of `area` have exactly the colour.
+int CountColour(const QImage& image, const QRect& area, QRgb colour);
+
+}  // namespace velmora::testing

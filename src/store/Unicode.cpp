@@ -1,89 +1,51 @@
 #include "store/Unicode.h"
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) || defined(__i386__)
 #include <emmintrin.h>
 #endif
 
+#include "store/Utf8Steps.h"
+
 namespace velmora::store {
+
+#if defined(__x86_64__) || defined(__i386__)
+// The step on AVX2, in a file of its own that alone is compiled for it.
+Utf8Scan ScanUtf8Avx2(const unsigned char* p, std::size_t n);
 
 namespace {
 
-// The length of the well-formed sequence at p[0, n), or minus the length of the maximal
-// subpart of one that is ill formed there (at least one byte), after the Unicode table of
-// well-formed byte sequences.
-int SequenceAt(const unsigned char* p, std::size_t n) {
-  const unsigned lead = p[0];
-  if (lead < 0x80) return 1;
-  int length = 0;
-  unsigned low = 0x80;
-  unsigned high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;   // no overlong forms
-    if (lead == 0xF4) high = 0x8F;  // nothing beyond U+10FFFF
-  } else {
-    return -1;
-  }
-  for (int k = 1; k < length; ++k) {
-    if (static_cast<std::size_t>(k) >= n || p[k] < low || p[k] > high) return -k;
-    low = 0x80;
-    high = 0xBF;
-  }
-  return length;
+Utf8Scan ScanSse2(const unsigned char* p, std::size_t n) {
+  return ScanSteps(p, n, [](const unsigned char* at) {
+    const __m128i continuationEnd = _mm_set1_epi8(-64);
+    const __m128i leadAbove = _mm_set1_epi8(-63);
+    const __m128i leadBelow = _mm_set1_epi8(-32);
+    StepMasks m{};
+    for (int quarter = 0; quarter < 4; ++quarter) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * quarter));
+      const int shift = 16 * quarter;
+      m.high |= std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(v))} << shift;
+      m.continuation |= std::uint64_t{static_cast<std::uint32_t>(
+                            _mm_movemask_epi8(_mm_cmplt_epi8(v, continuationEnd)))}
+                        << shift;
+      m.lead |= std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(
+                    _mm_and_si128(_mm_cmpgt_epi8(v, leadAbove), _mm_cmplt_epi8(v, leadBelow))))}
+                << shift;
+    }
+    return m;
+  });
 }
-
 }  // namespace
+#endif
 
 Utf8Scan ScanUtf8(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t n = bytes.size();
-  std::size_t i = 0;  // always at the start of a sequence
-  bool multiByte = false;
-#if defined(__SSE2__)
-  // Signed byte compares: continuation bytes 0x80-0xBF are below -64, two-byte leads
-  // 0xC2-0xDF lie between -63 and -32, both excluded.
-  const __m128i continuationEnd = _mm_set1_epi8(-64);
-  const __m128i leadAbove = _mm_set1_epi8(-63);
-  const __m128i leadBelow = _mm_set1_epi8(-32);
-  while (i + 16 <= n) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
-    if (high == 0) {
-      i += 16;
-      continue;
-    }
-    multiByte = true;
-    const unsigned continuation =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, continuationEnd)));
-    const unsigned lead = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_and_si128(_mm_cmpgt_epi8(v, leadAbove), _mm_cmplt_epi8(v, leadBelow))));
-    // Only ASCII and two-byte sequences, each lead followed by one continuation byte: a
-    // lead in the last place has its continuation in the next block, which starts there.
-    if ((continuation | lead) == high && continuation == ((lead << 1) & 0xFFFF)) {
-      i += (lead & 0x8000) != 0 ? 15 : 16;
-      continue;
-    }
-    // Longer sequences, or an ill-formed block: sequence by sequence past its end.
-    for (const std::size_t end = i + 16; i < end;) {
-      const int length = SequenceAt(p + i, n - i);
-      if (length < 0) return {false, true};
-      i += static_cast<std::size_t>(length);
-    }
-  }
+#if defined(__x86_64__) || defined(__i386__)
+  // Whether the processor has AVX2 is asked once; SSE2 is always there on x86-64.
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2 ? ScanUtf8Avx2(p, bytes.size()) : ScanSse2(p, bytes.size());
+#else
+  return ScanRest(p, bytes.size(), 0, false);
 #endif
-  while (i < n) {
-    const int length = SequenceAt(p + i, n - i);
-    if (length < 0) return {false, true};
-    multiByte = multiByte || length > 1;
-    i += static_cast<std::size_t>(length);
-  }
-  return {true, multiByte};
 }
 
 std::string MendUtf8(std::string_view bytes) {

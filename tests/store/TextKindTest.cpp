@@ -38,12 +38,18 @@ std::string RandomUtf8ish(std::mt19937& random, std::size_t pieces) {
       Bytes(u8"\U0001F600"), Bytes(u8"\U0010FFFF"), Bytes(u8"\uFFFD"), Bytes(u8"\u0800"),
       "\xD0", "\xE2\x80", "\xF0\x9F\x98", "\x80", "\xBF", "\xC0\xAF", "\xC1\xBF", "\xE0\x9F\xBF",
       "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF5\x80", "\xFF", "\xE0\xA0", "\xF0\x90"};
+  // Three ways: any pieces; whole sequences with a rare fault; ASCII and two-byte sequences
+  // only (what the fast steps take) with one fault among them.
+  constexpr std::size_t kWhole = 12;   // the first pieces are whole sequences
+  constexpr std::size_t kTwoByte = 6;  // of which these are ASCII or two bytes long
   std::string out;
-  const bool mostlyValid = random() % 2 == 0;
+  const unsigned way = random() % 3;
+  const std::size_t fault = pieces > 0 ? random() % pieces : 0;
   for (std::size_t i = 0; i < pieces; ++i) {
-    const std::size_t valid = 12;  // the first pieces are whole sequences
-    out += kPieces[mostlyValid && random() % 64 != 0 ? random() % valid
-                                                       : random() % kPieces.size()];
+    std::size_t piece = random() % kPieces.size();
+    if (way == 1 && random() % 64 != 0) piece = random() % kWhole;
+    if (way == 2) piece = i == fault ? kWhole + random() % (kPieces.size() - kWhole) : random() % kTwoByte;
+    out += kPieces[piece];
   }
   return out;
 }
@@ -51,7 +57,7 @@ std::string RandomUtf8ish(std::mt19937& random, std::size_t pieces) {
 TEST(Utf8ScanTest, ScanAndMendAgreeWithTheReference) {
   std::mt19937 random(7);
   for (int round = 0; round < 4000; ++round) {
-    const std::string bytes = RandomUtf8ish(random, random() % 40);
+    const std::string bytes = RandomUtf8ish(random, random() % 100);
     bool valid = false;
     const std::string mended = MendedUtf8(bytes, &valid);
     const bool multiByte = std::any_of(bytes.begin(), bytes.end(), [](char c) { return c & 0x80; });

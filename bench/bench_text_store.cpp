@@ -35,25 +35,45 @@ using velmora::store::TextStore;
 constexpr std::size_t kMiB = 1024 * 1024;
 constexpr int kRepetitions = 7;
 
-// Text like the program is given: Windows-1251 words in lines of 20 to 120 bytes, each
-// ended by CR LF, or by LF alone when `lineFeeds` is set.
-std::string MakeText(std::size_t size, unsigned seed, bool lineFeeds = false) {
+using velmora::store::TextKind;
+
+std::string SizeName(std::size_t size) {
+  return std::to_string(size / kMiB) + " MiB";
+}
+
+enum class Encoding { kCp1251, kUtf8 };
+
+// Text like the program is given: Cyrillic words in lines of 20 to 120 bytes, each ended by
+// CR LF, or by LF alone when `lineFeeds` is set; the letters in Windows-1251, or in UTF-8 as
+// two bytes each. A UTF-8 text ends on a whole letter, so that it stays well formed.
+std::string MakeText(std::size_t size, unsigned seed, bool lineFeeds = false,
+                     Encoding encoding = Encoding::kCp1251) {
   std::mt19937 random(seed);
   std::string text;
-  text.reserve(size);
+  text.reserve(size + 1);
   while (text.size() < size) {
     const std::size_t length = 20 + random() % 101;
     const std::size_t lineEnd = text.size() + length;
     while (text.size() < lineEnd) {
       const std::size_t word = 1 + random() % 9;
       for (std::size_t i = 0; i < word && text.size() < lineEnd; ++i) {
-        text.push_back(static_cast<char>(0xE0 + random() % 32));
+        const unsigned letter = random() % 32;  // а to я
+        if (encoding == Encoding::kCp1251) {
+          text.push_back(static_cast<char>(0xE0 + letter));
+        } else {
+          const unsigned code = 0x430 + letter;
+          text.push_back(static_cast<char>(0xC0 | code >> 6));
+          text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        }
       }
       if (text.size() < lineEnd) text.push_back(random() % 12 == 0 ? ',' : ' ');
     }
     text += lineFeeds ? "\n" : "\r\n";
   }
   text.resize(size);
+  if (encoding == Encoding::kUtf8 && (static_cast<unsigned char>(text.back()) & 0xE0) == 0xC0) {
+    text.back() = ' ';
+  }
   return text;
 }
 
@@ -81,12 +101,26 @@ std::size_t ReadFile(const std::string& path, std::vector<char>& buffer, std::si
   return total;
 }
 
+// A text reloaded unchanged: its size, the name of its rows and its file.
+struct UnchangedFile {
+  std::size_t size;
+  std::string name;
+  std::string path;
+  TextKind kind;
+};
+
+// Two texts of 128 MiB that differ in the middle byte, reloaded in turn.
+struct ChangedPair {
+  std::string a, b;
+  TextKind kind;
+};
+
 // The files under test, in a folder of their own that is removed at the end.
 struct Fixture {
   std::string folder;
-  std::map<std::size_t, std::string> unchanged;  // size -> path
-  std::string lineFeeds;                         // 16 MiB with LF breaks
-  std::string changedA, changedB;                // 128 MiB, differing in the middle byte
+  std::vector<UnchangedFile> unchanged;  // every size in Windows-1251, then in UTF-8
+  std::string lineFeeds;                 // 16 MiB with LF breaks
+  ChangedPair changed, changedUtf8;
   std::size_t largest = 128 * kMiB;
   std::vector<char> buffer;
 
@@ -104,18 +138,28 @@ struct Fixture {
   ~Fixture() { Remove(); }
 
   void Write() {
-    for (std::size_t size : {1 * kMiB, 16 * kMiB, 128 * kMiB}) {
-      unchanged[size] = folder + "/text-" + std::to_string(size / kMiB) + ".txt";
-      WriteFile(unchanged[size], MakeText(size, static_cast<unsigned>(size)));
+    for (const Encoding encoding : {Encoding::kCp1251, Encoding::kUtf8}) {
+      const bool utf8 = encoding == Encoding::kUtf8;
+      for (std::size_t size : {1 * kMiB, 16 * kMiB, 128 * kMiB}) {
+        const std::string name = SizeName(size) + (utf8 ? " UTF-8" : "");
+        const std::string path = folder + "/text-" + std::to_string(size / kMiB) +
+                                 (utf8 ? "-utf8" : "") + ".txt";
+        WriteFile(path, MakeText(size, static_cast<unsigned>(size), false, encoding));
+        unchanged.push_back({size, name, path, utf8 ? TextKind::kUtf8 : TextKind::kEightBit});
+      }
+      ChangedPair& pair = utf8 ? changedUtf8 : changed;
+      std::string text = MakeText(largest, 7, false, encoding);
+      pair.a = folder + "/changed-a" + (utf8 ? "-utf8" : "") + ".txt";
+      pair.b = folder + "/changed-b" + (utf8 ? "-utf8" : "") + ".txt";
+      pair.kind = utf8 ? TextKind::kUtf8 : TextKind::kEightBit;
+      WriteFile(pair.a, text);
+      // An ASCII byte in place of another keeps a UTF-8 text well formed.
+      const std::size_t middle = text.find(' ', text.size() / 2);
+      text[middle] = ',';
+      WriteFile(pair.b, text);
     }
     lineFeeds = folder + "/text-16-lf.txt";
     WriteFile(lineFeeds, MakeText(16 * kMiB, 16, true));
-    std::string text = MakeText(largest, 7);
-    changedA = folder + "/changed-a.txt";
-    changedB = folder + "/changed-b.txt";
-    WriteFile(changedA, text);
-    text[text.size() / 2] = text[text.size() / 2] == 'x' ? 'y' : 'x';
-    WriteFile(changedB, text);
     buffer.resize(largest + 1);
   }
 
@@ -151,12 +195,13 @@ class Recorder : public benchmark::ConsoleReporter {
   std::map<std::string, std::vector<double>> seconds_;
 };
 
-void ReloadUnchanged(benchmark::State& state, const std::string& path) {
+void ReloadUnchanged(benchmark::State& state, const std::string& path, TextKind kind) {
   TextStore store;
   store.LoadFromFile(path);
   const std::uint64_t version = store.Version();
   for (auto _ : state) store.LoadFromFile(path);
   if (store.Version() != version) state.SkipWithError("the reload changed the store");
+  if (store.Kind() != kind) state.SkipWithError("the text was not taken for its kind");
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(store.Text().size()));
 }
 
@@ -169,17 +214,18 @@ void ReadFloor(benchmark::State& state, const std::string& path, std::size_t pie
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
 }
 
-void ReloadChanged(benchmark::State& state) {
+void ReloadChanged(benchmark::State& state, const ChangedPair& pair) {
   TextStore store;
-  store.LoadFromFile(fixture->changedA);
+  store.LoadFromFile(pair.a);
   bool onA = true;
   for (auto _ : state) {
     onA = !onA;
-    store.LoadFromFile(onA ? fixture->changedA : fixture->changedB);
+    store.LoadFromFile(onA ? pair.a : pair.b);
   }
   if (store.Version() != static_cast<std::uint64_t>(state.iterations()) + 1) {
     state.SkipWithError("a reload left the store unchanged");
   }
+  if (store.Kind() != pair.kind) state.SkipWithError("the text was not taken for its kind");
 }
 
 // Random line numbers, drawn once so that both line benchmarks pay the same for them.
@@ -190,9 +236,13 @@ std::vector<int> RandomLines(int count) {
   return lines;
 }
 
+const std::string& LargestText() {
+  return fixture->changed.a;
+}
+
 void LineLookup(benchmark::State& state) {
   TextStore store;
-  store.LoadFromFile(fixture->unchanged[fixture->largest]);
+  store.LoadFromFile(LargestText());
   const std::vector<int> lines = RandomLines(store.Count());
   std::size_t i = 0;
   for (auto _ : state) {
@@ -203,7 +253,7 @@ void LineLookup(benchmark::State& state) {
 // The same lookup without the store: a string and a vector of line starts.
 void LineBaseline(benchmark::State& state) {
   TextStore store;
-  store.LoadFromFile(fixture->unchanged[fixture->largest]);
+  store.LoadFromFile(LargestText());
   const std::string text = store.Text();
   std::vector<std::uint32_t> starts{0};
   for (std::size_t p = 0; (p = text.find('\n', p)) != std::string::npos;) {
@@ -216,10 +266,6 @@ void LineBaseline(benchmark::State& state) {
     const std::size_t line = static_cast<std::size_t>(lines[i++ & (lines.size() - 1)]);
     benchmark::DoNotOptimize(view.substr(starts[line], starts[line + 1] - starts[line] - 2));
   }
-}
-
-std::string SizeName(std::size_t size) {
-  return std::to_string(size / kMiB) + " MiB";
 }
 
 std::string Nanos(double seconds) {
@@ -257,14 +303,15 @@ int main(int argc, char** argv) {
         ->Repetitions(kRepetitions)
         ->Unit(benchmark::kMillisecond);
   };
-  const auto withFloors = [&](const std::string& name, const std::string& path) {
-    reload("reload unchanged/" + name, ReloadUnchanged, path);
+  const auto withFloors = [&](const std::string& name, const std::string& path, TextKind kind) {
+    reload("reload unchanged/" + name, ReloadUnchanged, path, kind);
     reload("read whole/" + name, ReadFloor, path, std::size_t{0});
     reload("read pieces/" + name, ReadFloor, path, TextStore::kReadChunk);
   };
-  for (const auto& [size, path] : files.unchanged) withFloors(SizeName(size), path);
-  withFloors("16 MiB LF", files.lineFeeds);
-  reload("reload changed/128 MiB", ReloadChanged);
+  for (const UnchangedFile& file : files.unchanged) withFloors(file.name, file.path, file.kind);
+  withFloors("16 MiB LF", files.lineFeeds, TextKind::kEightBit);
+  reload("reload changed/128 MiB", ReloadChanged, files.changed);
+  reload("reload changed/128 MiB UTF-8", ReloadChanged, files.changedUtf8);
   benchmark::RegisterBenchmark("line lookup/128 MiB", LineLookup)->Repetitions(kRepetitions);
   benchmark::RegisterBenchmark("line baseline/128 MiB", LineBaseline)->Repetitions(kRepetitions);
 
@@ -280,8 +327,8 @@ int main(int argc, char** argv) {
            velmora::bench::Millis(recorder.Median("read pieces/" + name) * 1e3) + ")";
   };
 
-  for (const auto& [size, path] : files.unchanged) {
-    const std::string name = SizeName(size);
+  for (const UnchangedFile& file : files.unchanged) {
+    const std::string& name = file.name;
     const double ours = recorder.Median("reload unchanged/" + name);
     const double base = floor(name);
     if (Measured(ours, base))
@@ -304,6 +351,17 @@ int main(int argc, char** argv) {
                              velmora::bench::Millis(base * 1e3), Ratio(ours, base), "(reported)");
   }
   {
+    // The kind is decided on the whole of a changed text: for UTF-8 that is a scan of every
+    // byte, where a Windows-1251 text gives itself away within its first letters.
+    const double ours = recorder.Median("reload changed/128 MiB UTF-8");
+    const double base = recorder.Median("reload changed/128 MiB");
+    if (Measured(ours, base))
+      velmora::bench::AddRow("text reload changed 128 MiB UTF-8",
+                             velmora::bench::Millis(ours * 1e3),
+                             velmora::bench::Millis(base * 1e3) + " (the same in Windows-1251)",
+                             Ratio(ours, base), "≤ 1.1");
+  }
+  {
     const double ours = recorder.Median("line lookup/128 MiB");
     const double base = recorder.Median("line baseline/128 MiB");
     if (Measured(ours, base))
@@ -312,7 +370,7 @@ int main(int argc, char** argv) {
   }
   {
     TextStore store;
-    store.LoadFromFile(files.unchanged[files.largest]);
+    store.LoadFromFile(LargestText());
     const double file = static_cast<double>(files.largest);
     const double limit = (file + 8.0 * store.Count()) / file;
     char target[64];

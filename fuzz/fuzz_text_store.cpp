@@ -3,10 +3,14 @@
 // Input: a control byte, two parameter bytes, then the bytes of the file. The control byte
 // picks what the store holds before the load (bits 0-1: a text of its own, the file's text cut
 // short, the file's text with one byte changed, or nothing), whether the file is led by filler
-// so that its bytes straddle the loader's read-chunk boundary (bit 2), and whether the store's
-// capacity is the parameter instead of the default (bit 3). After each load the store must
-// hold exactly what a plain normalisation gives, or, where the load failed or found nothing
-// new, exactly what it held before; and its lines must agree with its content.
+// so that its bytes straddle the loader's read-chunk boundary (bit 2; after a UTF-8 mark, and
+// not for UTF-16), whether the store's capacity is the parameter instead of the default (bit
+// 3), and whether the file is written as UTF-16 with its mark, one code unit a byte of the
+// input and the high bytes of the units taken from the parameter (bits 4-5: as it is, little-
+// or big-endian). After each load the store must hold exactly the kind and content that a
+// plain decoding and normalisation give, or, where the load failed or found nothing new,
+// exactly what it held before; a UTF-8 content must be well formed; and its lines must agree
+// with its content.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,8 +28,22 @@ namespace {
 
 using velmora::fuzz::Fail;
 using velmora::fuzz::Require;
+using velmora::store::TextKind;
 using velmora::store::TextStore;
-using velmora::testing::Normalised;
+using velmora::testing::Loaded;
+using velmora::testing::LoadedText;
+
+// The bytes of the first 4096 characters of a line: bytes of an 8-bit text, whole sequences
+// (counted by their first bytes) of a UTF-8 one.
+std::size_t CutLength(std::string_view line, TextKind kind) {
+  if (kind == TextKind::kEightBit) return std::min(line.size(), TextStore::kMaxLineLength);
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if ((static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) continue;
+    if (++characters > TextStore::kMaxLineLength) return i;
+  }
+  return line.size();
+}
 
 // The content's own rules, and Count and Line checked against the content. The scans go by
 // memchr, which is not instrumented: a byte-by-byte loop here would cost more than the load.
@@ -44,8 +62,7 @@ void CheckStore(const TextStore& store) {
     const char* stop = lf ? lf - 1 : end;
     const std::string_view line(start, static_cast<std::size_t>(stop - start));
     const std::string_view given = store.Line(lines);
-    Require(given.size() <= TextStore::kMaxLineLength, "a line longer than the limit");
-    Require(given == line.substr(0, TextStore::kMaxLineLength), "Line(i) is not line i");
+    Require(given == line.substr(0, CutLength(line, store.Kind())), "Line(i) is not line i");
     start = lf ? lf + 1 : end;
   }
   // The loop counts every line that has at least one byte or a break after it, which leaves out
@@ -53,29 +70,53 @@ void CheckStore(const TextStore& store) {
   Require(store.Count() == lines, "Count() disagrees with the content");
   Require(store.Line(store.Count()).empty(), "Line(Count()) is not empty");
   Require(store.Line(-1).empty(), "Line(-1) is not empty");
+  if (store.Kind() == TextKind::kUtf8 && text.size() <= 65536) {
+    bool valid = false;
+    velmora::testing::MendedUtf8(text, &valid);
+    Require(valid, "a UTF-8 content that is not well formed");
+  }
+}
+
+TextKind KindOf(const LoadedText& text) {
+  return text.utf8 ? TextKind::kUtf8 : TextKind::kEightBit;
 }
 
 // Loads the file and checks the store against what the load should have done.
-void LoadAndCheck(TextStore& store, const std::string& path, const std::string& expected) {
+void LoadAndCheck(TextStore& store, const std::string& path, const LoadedText& expected) {
   const std::string before = store.Text();
+  const TextKind kindBefore = store.Kind();
   const std::uint64_t version = store.Version();
+  const bool same = expected.content == before && KindOf(expected) == kindBefore;
   try {
     store.LoadFromFile(path);
   } catch (const velmora::Error& error) {
     Require(std::string_view(error.what()) == "Text exceeds memo capacity",
             "a load failed with an unexpected message");
-    Require(expected != before && expected.size() > store.Capacity(),
+    Require(!same && expected.content.size() > store.Capacity(),
             "a load failed that fits the capacity");
-    Require(store.Text() == before && store.Version() == version,
+    Require(store.Text() == before && store.Kind() == kindBefore && store.Version() == version,
             "a failed load changed the store");
     return;
   }
-  Require(expected.size() <= store.Capacity() || expected == before,
+  Require(expected.content.size() <= store.Capacity() || expected.content == before,
           "a text beyond the capacity was taken");
-  Require(store.Text() == expected, "the content is not the normalised file");
-  Require(store.Version() == version + (expected == before ? 0 : 1),
+  Require(store.Text() == expected.content, "the content is not the decoded, normalised file");
+  Require(store.Kind() == KindOf(expected), "the kind is not the file's");
+  Require(store.Version() == version + (same ? 0 : 1),
           "Version did not tell whether the content changed");
   CheckStore(store);
+}
+
+// The input's bytes as UTF-16 code units after the mark: each byte the low half of a unit,
+// the high halves taken in turn from the two parameter bytes (0xD8 to 0xDF give surrogates).
+std::string AsUtf16(const std::string& bytes, bool bigEndian, std::size_t param) {
+  std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char high = static_cast<char>(param >> (8 * (i % 2)));
+    const char low = bytes[i];
+    out += bigEndian ? std::string{high, low} : std::string{low, high};
+  }
+  return out;
 }
 
 }  // namespace
@@ -86,12 +127,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const unsigned control = data[0];
   const std::size_t param = std::size_t{data[1]} | std::size_t{data[2]} << 8;
   std::string bytes(reinterpret_cast<const char*>(data) + 3, size - 3);
+  if ((control & 0x30) != 0) bytes = AsUtf16(bytes, (control & 0x30) == 0x20, param);
 
-  std::string expected = Normalised(bytes);
+  LoadedText loaded = Loaded(bytes);
+  std::string& expected = loaded.content;
+  // The filler goes after a UTF-8 mark, and in no UTF-16 text.
+  const bool utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+  const std::size_t mark = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   // Where the content held before the load ends or differs from the file's: the parameter, or,
   // with filler, the high byte of the parameter as a place around the chunk boundary.
   std::size_t at = param;
-  if (control & 4) {
+  if ((control & 4) && !utf16) {
     // LF breaks, so that the filler itself is rewritten while it is compared or built. It holds
     // neither CR nor zero bytes, so it normalises on its own; both forms are made once.
     constexpr std::size_t kFillerLine = 1024;  // bytes with the LF
@@ -107,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     const std::size_t length = TextStore::kReadChunk - 1 - (param & 0xFF);
     const std::size_t normalLength = length + length / kFillerLine;
-    bytes.insert(0, filler, 0, length);
+    bytes.insert(mark, filler, 0, length);
     expected.insert(0, normalisedFiller, 0, normalLength);
     at = normalLength - 128 + (param >> 8);
   }
@@ -138,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckStore(store);
 
   // The second load of the same bytes must find nothing new, the first having taken them.
-  LoadAndCheck(store, file.Path(), expected);
-  LoadAndCheck(store, file.Path(), expected);
+  LoadAndCheck(store, file.Path(), loaded);
+  LoadAndCheck(store, file.Path(), loaded);
   return 0;
 }

@@ -64,7 +64,7 @@ void TForm2::Timer1Timer(TObject*) {
   if (mode != 0 && mode != 1) return;
   auto& lines = Form1->Memo1->Lines();
   if (mode == 0) lines.LoadFromFile(Caption());
-  Label1->SetCaption(lines.Line(Timer1->Tag()));
+  Label1->SetCaption(lines.Line(Timer1->Tag()), lines.Kind());
   Timer1->SetTag(Timer1->Tag() + 1);
   // Past the end, as after the text was replaced by a shorter one, the
   // presentation starts again from the first line.

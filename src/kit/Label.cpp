@@ -9,12 +9,13 @@ TLabel::TLabel(QWidget* parent, std::string name) : QWidget(parent), TControl(*t
   AppearanceChanged();
 }
 
-void TLabel::SetCaption(std::string_view bytes) {
+void TLabel::SetCaption(std::string_view bytes, store::TextKind kind) {
   // The line presenter sets a caption at every tick, most often the same; a new one reuses
   // the room of the last.
-  if (captionIsBytes_ && bytes == caption_) return;
+  const bool eightBit = kind == store::TextKind::kEightBit;
+  if (captionIsBytes_ == eightBit && bytes == caption_) return;
   caption_.assign(bytes);
-  captionIsBytes_ = true;
+  captionIsBytes_ = eightBit;
   FitToCaption();
   update();
 }

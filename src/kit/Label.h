@@ -8,6 +8,7 @@
 
 #include "kit/Control.h"
 #include "kit/LabelLayout.h"
+#include "store/Unicode.h"
 
 namespace velmora::kit {
 
@@ -15,8 +16,9 @@ class TLabel : public QWidget, public TControl {
  public:
   TLabel(QWidget* parent, std::string name);
 
-  // A caption of 8-bit bytes, drawn as characters of the font's character set.
-  void SetCaption(std::string_view bytes);
+  // A caption of text bytes: 8-bit ones drawn as characters of the font's character set,
+  // UTF-8 ones as Unicode whatever the font.
+  void SetCaption(std::string_view bytes, store::TextKind kind = store::TextKind::kEightBit);
   // A caption of window text.
   void SetCaption(std::u8string_view text);
   // The caption as it was given: the bytes, or the window text's UTF-8.
@@ -42,7 +44,7 @@ class TLabel : public QWidget, public TControl {
   void FitToCaption();
 
   std::string caption_;
-  bool captionIsBytes_ = false;
+  bool captionIsBytes_ = false;  // drawn by the font's character set
   TAlignment alignment_ = TAlignment::taLeftJustify;
   bool autoSize_ = true;
   bool transparent_ = false;

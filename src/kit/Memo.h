@@ -16,12 +16,16 @@ class TMemo : public QWidget, public TControl {
 
   store::TextStore& Lines() { return lines_; }
   const store::TextStore& Lines() const { return lines_; }
+  // Line i as characters: UTF-8 text as it is, 8-bit text by the font's character set.
+  QString LineText(int i) const;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  std::string KeyBytes(const QString& text) const;
+
   store::TextStore lines_;
 };
 

@@ -346,24 +346,89 @@ void TextStore::LoadFromFile(const std::string& path) {
   // file system without locks is read all the same.
   if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) ThrowCannotOpen(path, errno);
 
-  if (MatchesInPlace(fd)) return;
-
-  // A folder opens like a file; reading it fails with EISDIR, reported as any failed read.
-  Normaliser normaliser(content_, capacity_, 0, fd);
-  char* buffer = buffer_.get();
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, kReadChunk);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      ThrowCannotOpen(path, errno);
-    }
-    if (got == 0 || !normaliser.Feed(buffer, static_cast<std::size_t>(got))) break;
+  Source source = Source::kPlain;
+  if (MatchesInPlace(fd, source)) {
+    Keep(source);
+    return;
   }
-  normaliser.Finish();
-  if (normaliser.Changed()) Replace(normaliser.TakeResult());
+  ReadAndTake(fd, path);
 }
 
-bool TextStore::MatchesInPlace(int fd) {
+namespace {
+
+// Reads up to n bytes, again after an interruption; 0 at the end of the file.
+std::size_t ReadSome(int fd, const std::string& path, char* into, std::size_t n) {
+  for (;;) {
+    const ssize_t got = ::read(fd, into, n);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    // A folder opens like a file; reading it fails with EISDIR, reported as any failed read.
+    if (errno != EINTR) ThrowCannotOpen(path, errno);
+  }
+}
+
+}  // namespace
+
+void TextStore::ReadAndTake(int fd, const std::string& path) {
+  char* buffer = buffer_.get();
+  // The first piece tells how the file is written; a mark is three bytes at most.
+  std::size_t got = ReadSome(fd, path, buffer, kReadChunk);
+  for (std::size_t more = got; more > 0 && got < 3;) {
+    more = ReadSome(fd, path, buffer + got, kReadChunk - got);
+    got += more;
+  }
+  const Source source = SourceOf(buffer, got);
+  const std::size_t mark = MarkLength(source);
+
+  Normaliser normaliser(content_, capacity_, 0, fd);
+  const bool utf16 = source == Source::kUtf16LE || source == Source::kUtf16BE;
+  Utf16Decoder decoder(source == Source::kUtf16BE);
+  char* decoded = utf16 ? DecodeBuffer() : nullptr;
+  // Feeds raw bytes, through the decoder for UTF-16; false once the text has ended.
+  const auto feed = [&](const char* raw, std::size_t n) {
+    if (!utf16) return normaliser.Feed(raw, n);
+    std::size_t written = 0;
+    const bool more = decoder.Feed(raw, n, decoded, written);
+    return normaliser.Feed(decoded, written) && more;
+  };
+  bool open = got == 0 || feed(buffer + mark, got - mark);
+  while (open) {
+    got = ReadSome(fd, path, buffer, kReadChunk);
+    if (got == 0) break;
+    open = feed(buffer, got);
+  }
+  if (open && utf16) normaliser.Feed(decoded, decoder.Finish(decoded));
+  normaliser.Finish();
+  if (normaliser.Changed()) {
+    Take(normaliser.TakeResult(), source);
+  } else {
+    Keep(source);
+  }
+}
+
+TextStore::Source TextStore::SourceOf(const char* bytes, std::size_t n) {
+  const std::string_view start(bytes, std::min<std::size_t>(n, 3));
+  if (start == "\xEF\xBB\xBF") return Source::kUtf8Mark;
+  if (start.starts_with("\xFF\xFE")) return Source::kUtf16LE;
+  if (start.starts_with("\xFE\xFF")) return Source::kUtf16BE;
+  return Source::kPlain;
+}
+
+std::size_t TextStore::MarkLength(Source source) {
+  switch (source) {
+    case Source::kPlain: return 0;
+    case Source::kUtf8Mark: return 3;
+    case Source::kUtf16LE:
+    case Source::kUtf16BE: return 2;
+  }
+  return 0;
+}
+
+char* TextStore::DecodeBuffer() {
+  if (!decoded_) decoded_ = std::make_unique_for_overwrite<char[]>(Utf16Decoder::MaxOutput(kReadChunk));
+  return decoded_.get();
+}
+
+bool TextStore::MatchesInPlace(int fd, Source& source) {
   struct stat info {};
   // A file that has lost its last name keeps its disc space while it stays mapped.
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink == 0) {
@@ -371,17 +436,24 @@ bool TextStore::MatchesInPlace(int fd) {
     return false;
   }
   // Normalising never shortens a text and at most doubles it (a lone break becomes two
-  // bytes), so only a file of a size in that range can hold the content.
+  // bytes), so only a file of a size in that range, give or take a mark, can hold the content.
   const auto size = static_cast<std::size_t>(info.st_size);
   const std::size_t content = content_.size();
-  if (size < kMapThreshold || size > content || 2 * size < content) {
+  if (size < kMapThreshold || size > content + 3 || 2 * size < content) {
     map_.Release();
     return false;
   }
   const char* bytes = map_.View(fd, info.st_dev, info.st_ino, size);
   if (bytes == nullptr) return false;
   Normaliser normaliser(content_, capacity_, size);
-  return GuardedCompare([&] { return normaliser.MatchesWhole(bytes, size); });
+  // The mark is read within the guard too: the file may have been cut short since.
+  return GuardedCompare([&] {
+    source = SourceOf(bytes, size);
+    // UTF-16 is compared as it is decoded, by reading.
+    if (source == Source::kUtf16LE || source == Source::kUtf16BE) return false;
+    const std::size_t mark = MarkLength(source);
+    return size - mark <= content && normaliser.MatchesWhole(bytes + mark, size - mark);
+  });
 }
 
 const char* TextStore::FileMap::View(int fd, std::uint64_t device, std::uint64_t inode,
@@ -411,22 +483,61 @@ void TextStore::SetText(std::string bytes) {
   Normaliser normaliser(content_, capacity_, bytes.size());
   normaliser.Feed(bytes.data(), bytes.size());
   normaliser.Finish();
-  if (normaliser.Changed()) Replace(normaliser.TakeResult());
+  if (!normaliser.Changed()) return;
+  std::string content = normaliser.TakeResult();
+  const Utf8Scan scan = ScanUtf8(content);
+  Replace(std::move(content), kind_, scan);
 }
 
 std::string_view TextStore::Line(int i) const {
   if (i < 0 || i >= count_) return {};
   const std::size_t start = starts_[static_cast<std::size_t>(i)];
   const std::size_t end = starts_[static_cast<std::size_t>(i) + 1] - 2;
-  return std::string_view(content_).substr(start, std::min(end - start, kMaxLineLength));
+  const std::string_view line = std::string_view(content_).substr(start, end - start);
+  if (line.size() <= kMaxLineLength) return line;
+  return line.substr(
+      0, kind_ == TextKind::kUtf8 ? Utf8Prefix(line, kMaxLineLength) : kMaxLineLength);
 }
 
 std::size_t TextStore::MemoryUsage() const {
-  return content_.capacity() + starts_.capacity() * sizeof(std::uint32_t) + kReadChunk;
+  return content_.capacity() + starts_.capacity() * sizeof(std::uint32_t) + kReadChunk +
+         (decoded_ ? Utf16Decoder::MaxOutput(kReadChunk) : 0);
 }
 
-void TextStore::Replace(std::string content) {
+void TextStore::Keep(Source source) {
+  if (source == Source::kUtf8Mark && !scan_.valid) {
+    // The same bytes, now behind a mark: they are UTF-8, mended.
+    Take(content_, source);
+    return;
+  }
+  const TextKind kind =
+      source == Source::kPlain && !LooksLikeUtf8(scan_) ? TextKind::kEightBit : TextKind::kUtf8;
+  if (kind == kind_) return;
+  kind_ = kind;
+  ++version_;
+}
+
+void TextStore::Take(std::string content, Source source) {
+  Utf8Scan scan = ScanUtf8(content);
+  if (source == Source::kPlain) {
+    Replace(std::move(content), LooksLikeUtf8(scan) ? TextKind::kUtf8 : TextKind::kEightBit, scan);
+    return;
+  }
+  if (!scan.valid) {
+    // Only ill-formed UTF-8 behind a mark: mending may give back what the store holds, as
+    // the comparison while reading saw the unmended bytes.
+    content = MendUtf8(content);
+    scan = Utf8Scan{true, true};
+    if (content.size() > capacity_) throw Error("Text exceeds memo capacity");
+    if (kind_ == TextKind::kUtf8 && content == content_) return;
+  }
+  Replace(std::move(content), TextKind::kUtf8, scan);
+}
+
+void TextStore::Replace(std::string content, TextKind kind, Utf8Scan scan) {
   content_ = std::move(content);
+  kind_ = kind;
+  scan_ = scan;
   RebuildIndex();
   ++version_;
 }

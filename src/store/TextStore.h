@@ -8,9 +8,19 @@
 #include <string_view>
 #include <vector>
 
+#include "store/Unicode.h"
+
 namespace velmora::store {
 
-// Holds one text as 8-bit bytes whose every line break is CR LF, and hands out its lines.
+// Holds one text as bytes whose every line break is CR LF, knows whether they are 8-bit
+// characters or UTF-8, and hands out its lines.
+//
+// The kind is decided once per load whose text differs from the content, on the whole text:
+// a text led by the UTF-8 byte-order mark, or one that is well-formed UTF-8 with at least one
+// sequence of more than one byte, is UTF-8; a text led by a UTF-16 byte-order mark (either
+// order) is turned into UTF-8 as it is read; any other text is 8-bit. The mark is not kept.
+// What is known of the content as UTF-8 is kept beside it, so that an unchanged reload tells
+// its kind without looking at the content again.
 //
 // The Auto reading mode reloads the whole file at every tick of the line timer, usually
 // from an unchanged file, so LoadFromFile reads through a fixed buffer and compares the
@@ -35,32 +45,36 @@ class TextStore {
   static constexpr std::size_t kReadChunk = 256 * 1024;
   // Files at least this large are compared in place through a mapping.
   static constexpr std::size_t kMapThreshold = std::size_t{1} << 20;
-  // Lines longer than this are handed out cut to their first kMaxLineLength bytes.
+  // Lines longer than this are handed out cut to their first kMaxLineLength characters: bytes
+  // of an 8-bit text, whole sequences of a UTF-8 one.
   static constexpr std::size_t kMaxLineLength = 4096;
 
   explicit TextStore(std::size_t capacity = kDefaultCapacity);
 
-  // Reads the file, normalises every break (CR LF, lone CR, lone LF) to CR LF and stops at a
-  // zero byte. Leaves the store untouched when the result equals the content, and otherwise
-  // replaces the content. Throws velmora::Error "Cannot open file "<full path>". <reason>"
+  // Reads the file, decides its kind (turning UTF-16 into UTF-8 and mending ill-formed UTF-8
+  // behind a UTF-8 mark), normalises every break (CR LF, lone CR, lone LF) to CR LF and stops
+  // at a zero byte (a zero code unit in UTF-16). Leaves the store untouched when the result,
+  // kind and bytes, equals what it holds, and otherwise replaces the content. Throws velmora::Error "Cannot open file "<full path>". <reason>"
   // when the file cannot be opened or read (a folder included), and "Text exceeds memo
   // capacity" when the result is too long; on failure the store keeps what it had.
   void LoadFromFile(const std::string& path);
 
-  // Replaces the content with `bytes`, normalised as LoadFromFile does (this is how typing
-  // into the memo reaches the store). Equal content leaves the store untouched.
+  // Replaces the content with `bytes`, normalised as LoadFromFile does, keeping the kind (this
+  // is how typing into the memo reaches the store). Equal content leaves the store untouched.
   void SetText(std::string bytes);
 
   // The number of lines; a last line that is empty is not counted.
   int Count() const { return count_; }
-  // Line i without its break, cut to kMaxLineLength bytes; empty when there is no line i.
+  // Line i without its break, cut to kMaxLineLength characters; empty when there is no line i.
   std::string_view Line(int i) const;
+  // How the bytes of the content are to be drawn.
+  TextKind Kind() const { return kind_; }
   // The whole content, every break CR LF.
   const std::string& Text() const { return content_; }
-  // Grows by one at every change of the content, so callers can tell whether it changed.
+  // Grows by one at every change of the content or its kind, so callers can tell whether it changed.
   std::uint64_t Version() const { return version_; }
   std::size_t Capacity() const { return capacity_; }
-  // Bytes the store holds on the heap: the content, the line index and the read buffer.
+  // Bytes the store holds on the heap: the content, the line index and the read buffers.
   std::size_t MemoryUsage() const;
   // Lets go of the mapping kept for reloads, so that a file deleted since gives its disc
   // space back; the next load maps the file again where it needs to. A load lets go of it by
@@ -89,15 +103,32 @@ class TextStore {
     std::uint64_t inode_ = 0;
   };
 
-  // Whether the file open as `fd` is known to hold the content, compared through the
-  // mapping. False also when that could not be told; the file is then read.
-  bool MatchesInPlace(int fd);
-  void Replace(std::string content);
+  // How a file's bytes are written, told by its first bytes.
+  enum class Source : std::uint8_t { kPlain, kUtf8Mark, kUtf16LE, kUtf16BE };
+  static Source SourceOf(const char* bytes, std::size_t n);
+  static std::size_t MarkLength(Source source);
+
+  // Whether the file open as `fd` is known to normalise to the content, compared through the
+  // mapping, and then how it is written. False also when that could not be told; the file
+  // is then read.
+  bool MatchesInPlace(int fd, Source& source);
+  // Reads the file open as `fd` from its start, comparing it with the content, and takes what
+  // it holds.
+  void ReadAndTake(int fd, const std::string& path);
+  char* DecodeBuffer();
+  // The content stays; a file written as `source` gives it the kind that follows from that.
+  void Keep(Source source);
+  // A new content read from a file written as `source`.
+  void Take(std::string content, Source source);
+  void Replace(std::string content, TextKind kind, Utf8Scan scan);
   void RebuildIndex();
 
   std::size_t capacity_;
   std::unique_ptr<char[]> buffer_;  // kReadChunk bytes, allocated once so reloads allocate nothing
+  std::unique_ptr<char[]> decoded_;  // UTF-16 read as UTF-8, allocated at the first such text
   std::string content_;
+  TextKind kind_ = TextKind::kEightBit;
+  Utf8Scan scan_;  // the content as UTF-8
   // The start of every counted line followed by the end of the last counted line plus two,
   // so line i spans [starts_[i], starts_[i + 1] - 2). Empty when Count() is 0.
   std::vector<std::uint32_t> starts_;

@@ -15,6 +15,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -173,6 +174,25 @@ class EndToEnd : public ::testing::Test {
     })) << "the sample label was never painted";
   }
 
+  // Eight Tabs from "Обзор..." reach the reading-mode group. Up, then Space,
+  // select "Auto" whichever of its items has the focus; selecting it hides
+  // "Обзор...". Five Shift+Tabs go back to "Старт", and Enter presses it. The
+  // display window opens with the text's full path as its caption.
+  void StartAutoRun(const std::string& path, std::optional<WindowId>& display) {
+    const QImage browse = session_->GrabWindow(settings_).copy(kBrowseButton);
+    std::vector<std::string> keys(8, "Tab");
+    keys.insert(keys.end(), {"Up", "space"});
+    ASSERT_TRUE(session_->Keys(settings_, keys));
+    ASSERT_TRUE(WaitUntil([&] {
+      return session_->GrabWindow(settings_).copy(kBrowseButton) != browse;
+    })) << "\"Auto\" was not selected";
+    keys.assign(5, "shift+Tab");
+    keys.push_back("Return");
+    ASSERT_TRUE(session_->Keys(settings_, keys));
+    display = WaitForDisplay([&](WindowId window) { return session_->WindowName(window) == path; });
+    ASSERT_TRUE(display) << "no display window captioned " << path;
+  }
+
   // The program's windows other than the settings window and its dialogs.
   std::optional<WindowId> WaitForDisplay(const std::function<bool(WindowId)>& also) const {
     return session_->WaitForWindow([&](WindowId window) {
@@ -256,24 +276,8 @@ TEST_F(EndToEnd, AutoRunPresentsTheTextLineByLineFromTwoFifthsOfTheDisplay) {
   const std::string path = folder_->WriteText(kTextName, kText);
   ASSERT_NO_FATAL_FAILURE(StartProgram());
 
-  // Eight Tabs from "Обзор..." reach the reading-mode group. Up, then Space,
-  // select "Auto" whichever of its items has the focus; selecting it hides
-  // "Обзор...". Five Shift+Tabs go back to "Старт", and Enter presses it.
-  const QImage browse = session_->GrabWindow(settings_).copy(kBrowseButton);
-  std::vector<std::string> keys(8, "Tab");
-  keys.insert(keys.end(), {"Up", "space"});
-  ASSERT_TRUE(session_->Keys(settings_, keys));
-  ASSERT_TRUE(WaitUntil([&] {
-    return session_->GrabWindow(settings_).copy(kBrowseButton) != browse;
-  })) << "\"Auto\" was not selected";
-  keys.assign(5, "shift+Tab");
-  keys.push_back("Return");
-  ASSERT_TRUE(session_->Keys(settings_, keys));
-
-  // The display window opens with the text's full path as its caption.
-  const auto display =
-      WaitForDisplay([&](WindowId window) { return session_->WindowName(window) == path; });
-  ASSERT_TRUE(display) << "no display window captioned " << path;
+  std::optional<WindowId> display;
+  ASSERT_NO_FATAL_FAILURE(StartAutoRun(path, display));
 
   // Maximised: the window manager says so, and its frame covers the screen.
   const QRect screen(QPoint(0, 0), session_->ScreenSize());
@@ -334,6 +338,56 @@ TEST_F(EndToEnd, AutoRunPresentsTheTextLineByLineFromTwoFifthsOfTheDisplay) {
               MatchesRegex("\\[options\\]\r\nfonecolor=65535\r\nmanShowing=0\r\nDelay=10\r\n"
                            "\\[font\\]\r\ncolor=8421504\r\nheight=-[0-9]+\r\n"
                            "name=Times New Roman\r\nsize=20\r\n"));
+}
+
+TEST_F(EndToEnd, AutoRunShowsAUtf8TextAsItsCp1251Twin) {
+  // Three lines of clearly different widths, once in UTF-8 and once in Windows-1251; read as
+  // Windows-1251, the UTF-8 bytes would be twice as many letters.
+  const std::string utf8 = "\xd0\xa2\xd0\xb8\xd1\x85\xd0\xbe\n"
+                           "\xd0\xa2\xd0\xb8\xd1\x85\xd0\xb8\xd0\xb9 \xd1\x81\xd0\xb0\xd0\xb4\n"
+                           "\xd0\xa2\xd0\xb8\xd1\x85\xd0\xb8\xd0\xb9 \xd0\xb2\xd0\xb5\xd1\x87\xd0\xb5"
+                           "\xd1\x80 \xd0\xb2 \xd1\x81\xd0\xb0\xd0\xb4\xd1\x83\n";  // Тихо / Тихий сад / Тихий вечер в саду
+  const std::string cp1251 = "\xd2\xe8\xf5\xee\r\n"
+                             "\xd2\xe8\xf5\xe8\xe9 \xf1\xe0\xe4\r\n"
+                             "\xd2\xe8\xf5\xe8\xe9 \xe2\xe5\xf7\xe5\xf0 \xe2 \xf1\xe0\xe4\xf3\r\n";
+  // A slower pace, so that each line is on two screenshots in a row: a shot taken while the
+  // label repaints does not count.
+  folder_->WriteFile("Config.ini",
+                     "[options]\r\nfonecolor=65535\r\nmanShowing=0\r\nDelay=40\r\n"
+                     "[font]\r\ncolor=8421504\r\n");
+  std::set<int> widths[2];
+  for (const int run : {0, 1}) {
+    const std::string path = folder_->WriteText(kTextName, run == 0 ? utf8 : cp1251);
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    std::optional<WindowId> display;
+    ASSERT_NO_FATAL_FAILURE(StartAutoRun(path, display));
+    int last = -1;
+    WaitUntil(
+        [&] {
+          const QImage shot = session_->GrabWindow(*display);
+          const int height = shot.height();
+          int left = shot.width(), right = -1;
+          for (int y = height * 2 / 5; y < height - 2; ++y) {
+            for (int x = 2; x < shot.width() - 2; ++x) {
+              if (IsTextGrey(shot.pixel(x, y))) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+              }
+            }
+          }
+          const int width = right - left + 1;
+          if (right >= 0 && width == last) widths[run].insert(width);
+          last = right >= 0 ? width : -1;
+          return widths[run].size() >= 3;
+        },
+        milliseconds(20000));
+    ASSERT_TRUE(session_->Keys(*display, {"alt+F4"}));
+    ASSERT_TRUE(session_->WaitGone(*display));
+    ASSERT_TRUE(session_->Keys(settings_, {"alt+F4"}));
+    ASSERT_EQ(program_.WaitExit(), 0);
+    ASSERT_EQ(widths[run].size(), 3u) << "run " << run << " did not show three lines";
+  }
+  EXPECT_EQ(widths[0], widths[1]);
 }
 
 TEST_F(EndToEnd, DisplayOpensAgainAfterAManualRunWithNoFile) {

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QString>
+
 #include <algorithm>
 #include <atomic>
 #include <climits>
@@ -182,12 +184,22 @@ TEST(TextStoreTest, LongLinesAreCutTo4096Bytes) {
   EXPECT_TRUE(SameText(store.Text(), raw)) << "the content keeps the whole line";
 }
 
-// An unchanged text of `size` bytes or more, its lines ended by `lineEnd`.
+// An unchanged text of `size` bytes or more, its lines ended by `lineEnd`, each line a word
+// and a number, after a leading `mark`.
 struct UnchangedCase {
   std::string name;
   std::size_t size;
   std::string lineEnd;
+  std::string word = "line ";
+  std::string mark = "";
+  bool utf16 = false;  // the whole written in UTF-16 with its mark
 };
+
+// UTF-8 text as UTF-16, little-endian, after its mark.
+std::string AsUtf16(const std::string& text) {
+  return velmora::testing::Utf16WithMark(
+      QString::fromUtf8(text.data(), qsizetype(text.size())).toStdU16String(), false);
+}
 
 void PrintTo(const UnchangedCase& c, std::ostream* out) {
   *out << c.name;
@@ -199,16 +211,18 @@ class TextStoreUnchangedTest : public ::testing::TestWithParam<UnchangedCase> {}
 // it; with CR LF breaks, the file is the content byte for byte, otherwise it normalises to it.
 TEST_P(TextStoreUnchangedTest, ReloadAllocatesNothingAndLeavesTheStoreUntouched) {
   const TempFolder folder;
-  std::string raw;
+  std::string raw = GetParam().mark;
   for (int i = 0; raw.size() < GetParam().size; ++i) {
-    raw += "line " + std::to_string(i) + GetParam().lineEnd;
+    raw += GetParam().word + std::to_string(i) + GetParam().lineEnd;
   }
+  if (GetParam().utf16) raw = AsUtf16(raw);
   const std::string path = folder.Write("text.txt", raw);
   TextStore store;
   store.LoadFromFile(path);
   store.LoadFromFile(path);  // the first compare in place maps the file
   const std::uint64_t version = store.Version();
   const char* data = store.Text().data();
+  const TextKind kind = store.Kind();
 
   const long before = gAllocations.load();
   for (int i = 0; i < 3; ++i) store.LoadFromFile(path);
@@ -217,7 +231,10 @@ TEST_P(TextStoreUnchangedTest, ReloadAllocatesNothingAndLeavesTheStoreUntouched)
   EXPECT_EQ(allocations, 0);
   EXPECT_EQ(store.Version(), version);
   EXPECT_EQ(store.Text().data(), data);
-  EXPECT_TRUE(SameText(store.Text(), Normalised(raw)));
+  EXPECT_EQ(store.Kind(), kind);
+  const velmora::testing::LoadedText loaded = velmora::testing::Loaded(raw);
+  EXPECT_TRUE(SameText(store.Text(), loaded.content));
+  EXPECT_EQ(kind, loaded.utf8 ? TextKind::kUtf8 : TextKind::kEightBit);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -226,7 +243,19 @@ INSTANTIATE_TEST_SUITE_P(
                       UnchangedCase{"ReadInPiecesWithLineFeeds", 3 * TextStore::kReadChunk, "\n"},
                       UnchangedCase{"InPlace", TextStore::kMapThreshold, "\r\n"},
                       UnchangedCase{"InPlaceWithLineFeeds", TextStore::kMapThreshold, "\n"},
-                      UnchangedCase{"InPlaceWithCarriageReturns", TextStore::kMapThreshold, "\r"}),
+                      UnchangedCase{"InPlaceWithCarriageReturns", TextStore::kMapThreshold, "\r"},
+                      UnchangedCase{"Utf8InPieces", 3 * TextStore::kReadChunk, "\n", "строка "},
+                      UnchangedCase{"Utf8InPlace", TextStore::kMapThreshold, "\r\n", "строка "},
+                      UnchangedCase{"Utf8WithMarkInPieces", 3 * TextStore::kReadChunk, "\r\n",
+                                    "строка ", "\xEF\xBB\xBF"},
+                      UnchangedCase{"Utf8WithMarkInPlace", TextStore::kMapThreshold, "\n",
+                                    "строка ", "\xEF\xBB\xBF"},
+                      UnchangedCase{"AsciiWithMarkInPlace", TextStore::kMapThreshold, "\r\n",
+                                    "line ", "\xEF\xBB\xBF"},
+                      UnchangedCase{"Utf16InPieces", 3 * TextStore::kReadChunk, "\r\n",
+                                    "строка ", "", true},
+                      UnchangedCase{"Utf16InPiecesWithLineFeeds", 3 * TextStore::kReadChunk,
+                                    "\n", "строка ", "", true}),
     [](const auto& info) { return info.param.name; });
 
 // A text loaded after another, and whether the store had to change.

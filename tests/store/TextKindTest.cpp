@@ -1,0 +1,283 @@
+// Telling UTF-8 and UTF-16 texts from 8-bit ones: the scans against a plain reference, the
+// kind across reloads, and 8-bit texts that must never pass for UTF-8.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "store/TextStore.h"
+#include "store/Unicode.h"
+#include "support/ErrorOf.h"
+#include "support/Harness.h"
+#include "support/ReferenceText.h"
+
+namespace velmora::store {
+namespace {
+
+using namespace std::string_literals;
+using velmora::testing::Loaded;
+using velmora::testing::MendedUtf8;
+using velmora::testing::TempFolder;
+
+std::string Bytes(std::u8string_view text) {
+  return velmora::testing::Utf8Bytes(text);
+}
+
+// Bytes that are mostly pieces of UTF-8 (whole sequences of every length, their starts, stray
+// continuation bytes, forms that are never well formed) and ASCII, so that well-formed runs
+// long enough for the sixteen-byte steps alternate with every kind of fault.
+std::string RandomUtf8ish(std::mt19937& random, std::size_t pieces) {
+  static const std::vector<std::string> kPieces = {
+      "a", " ", "\r\n", Bytes(u8"ж"), Bytes(u8"Ж"), Bytes(u8"ё"), Bytes(u8"—"), Bytes(u8"€"),
+      Bytes(u8"\U0001F600"), Bytes(u8"\U0010FFFF"), Bytes(u8"\uFFFD"), Bytes(u8"\u0800"),
+      "\xD0", "\xE2\x80", "\xF0\x9F\x98", "\x80", "\xBF", "\xC0\xAF", "\xC1\xBF", "\xE0\x9F\xBF",
+      "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF5\x80", "\xFF", "\xE0\xA0", "\xF0\x90"};
+  // Three ways: any pieces; whole sequences with a rare fault; ASCII and two-byte sequences
+  // only (what the fast steps take) with one fault among them.
+  constexpr std::size_t kWhole = 12;   // the first pieces are whole sequences
+  constexpr std::size_t kTwoByte = 6;  // of which these are ASCII or two bytes long
+  std::string out;
+  const unsigned way = random() % 3;
+  const std::size_t fault = pieces > 0 ? random() % pieces : 0;
+  for (std::size_t i = 0; i < pieces; ++i) {
+    std::size_t piece = random() % kPieces.size();
+    if (way == 1 && random() % 64 != 0) piece = random() % kWhole;
+    if (way == 2) piece = i == fault ? kWhole + random() % (kPieces.size() - kWhole) : random() % kTwoByte;
+    out += kPieces[piece];
+  }
+  return out;
+}
+
+TEST(Utf8ScanTest, ScanAndMendAgreeWithTheReference) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 4000; ++round) {
+    const std::string bytes = RandomUtf8ish(random, random() % 100);
+    bool valid = false;
+    const std::string mended = MendedUtf8(bytes, &valid);
+    const bool multiByte = std::any_of(bytes.begin(), bytes.end(), [](char c) { return c & 0x80; });
+    // Every start within a block of sixteen, so faults fall on every place of a step.
+    for (std::size_t skip = 0; skip < std::min<std::size_t>(17, bytes.size() + 1); ++skip) {
+      const std::string_view tail = std::string_view(bytes).substr(skip);
+      bool tailValid = false;
+      MendedUtf8(tail, &tailValid);
+      const Utf8Scan scan = ScanUtf8(tail);
+      ASSERT_EQ(scan.valid, tailValid) << "round " << round << ", from byte " << skip;
+      if (scan.valid) {
+        ASSERT_EQ(scan.multiByte, std::any_of(tail.begin(), tail.end(), [](char c) { return c & 0x80; }));
+      }
+    }
+    ASSERT_EQ(ScanUtf8(bytes), (Utf8Scan{valid, valid ? multiByte : true})) << "round " << round;
+    ASSERT_EQ(MendUtf8(bytes), mended) << "round " << round;
+  }
+}
+
+TEST(Utf8ScanTest, PrefixCountsCharactersAndNeverSplitsASequence) {
+  const std::string text = Bytes(u8"aж—\U0001F600b");
+  const std::size_t ends[] = {0, 1, 3, 6, 10, 11, 11};
+  for (std::size_t characters = 0; characters < std::size(ends); ++characters) {
+    EXPECT_EQ(Utf8Prefix(text, characters), ends[characters]) << characters << " characters";
+  }
+}
+
+TEST(Utf16DecoderTest, PiecesOfAnySizeDecodeAsTheWhole) {
+  std::mt19937 random(11);
+  const char16_t units[] = {u'a', u'\r', u'\n', u'ж', 0x20AC, 0xD83D, 0xDE00, 0xD800, 0xDC00, 0xDBFF, 0xFFFF, 0};
+  for (int round = 0; round < 500; ++round) {
+    std::string raw;
+    for (std::size_t n = random() % 30; n > 0; --n) {
+      const char16_t unit = units[random() % (std::size(units) - (round % 5 == 0 ? 0 : 1))];
+      raw += static_cast<char>(unit >> 8);
+      raw += static_cast<char>(unit & 0xFF);
+    }
+    if (round % 3 == 0) raw += 'x';  // an odd byte count
+    const std::string expected = velmora::testing::Utf16AsUtf8(raw, true);
+
+    Utf16Decoder decoder(true);
+    std::string out;
+    std::vector<char> buffer(Utf16Decoder::MaxOutput(raw.size()));
+    bool open = true;
+    for (std::size_t at = 0; open && at < raw.size();) {
+      const std::size_t piece = std::min<std::size_t>(raw.size() - at, 1 + random() % 5);
+      std::size_t written = 0;
+      open = decoder.Feed(raw.data() + at, piece, buffer.data(), written);
+      ASSERT_LE(written, Utf16Decoder::MaxOutput(piece));
+      out.append(buffer.data(), written);
+      at += piece;
+    }
+    if (open) out.append(buffer.data(), decoder.Finish(buffer.data()));
+    ASSERT_EQ(out, expected) << "round " << round;
+  }
+}
+
+// A text loaded after another whose content is the same or not: the kind and the version
+// after the second load, and that a third load of the same file changes nothing.
+struct KindChange {
+  const char* name;
+  std::string first;
+  std::string second;
+  TextKind kind;
+  bool changed;
+};
+
+void PrintTo(const KindChange& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TextKindReloadTest : public ::testing::TestWithParam<KindChange> {};
+
+TEST_P(TextKindReloadTest, KindFollowsEachLoad) {
+  const KindChange& c = GetParam();
+  const TempFolder folder;
+  TextStore store;
+  store.LoadFromFile(folder.Write("first.txt", c.first));
+  const std::uint64_t version = store.Version();
+  const std::string path = folder.Write("second.txt", c.second);
+  store.LoadFromFile(path);
+  EXPECT_EQ(store.Kind(), c.kind);
+  EXPECT_EQ(store.Version(), c.changed ? version + 1 : version);
+  EXPECT_EQ(store.Text(), Loaded(c.second).content);
+  store.LoadFromFile(path);
+  EXPECT_EQ(store.Version(), c.changed ? version + 1 : version) << "the same file again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextStore, TextKindReloadTest,
+    ::testing::Values(
+        KindChange{"Utf8GainsAMark", Bytes(u8"ёж"), "\xEF\xBB\xBF" + Bytes(u8"ёж"), TextKind::kUtf8, false},
+        KindChange{"Utf8LosesItsMark", "\xEF\xBB\xBF" + Bytes(u8"ёж\r\n"), Bytes(u8"ёж\n"), TextKind::kUtf8, false},
+        KindChange{"AsciiGainsAMark", "abc", "\xEF\xBB\xBF" "abc", TextKind::kUtf8, true},
+        KindChange{"AsciiLosesItsMark", "\xEF\xBB\xBF" "abc", "abc", TextKind::kEightBit, true},
+        KindChange{"Utf16ToUtf8", "\xFF\xFE\x36\x04\n\0"s, Bytes(u8"ж\r\n"), TextKind::kUtf8, false},
+        KindChange{"Utf16ChangesOrder", "\xFF\xFE\x36\x04"s, "\xFE\xFF\x04\x36"s, TextKind::kUtf8, false},
+        KindChange{"AsciiToUtf16", "ab", "\xFE\xFF\0a\0b"s, TextKind::kUtf8, true},
+        KindChange{"EightBitGainsAMark", "\xe6\xe5", "\xEF\xBB\xBF\xe6\xe5", TextKind::kUtf8, true},
+        KindChange{"MendedTextUnchanged", "\xEF\xBB\xBF" "a\xFFz", "\xEF\xBB\xBF" "a\xFFz", TextKind::kUtf8, false},
+        KindChange{"MendedTextWrittenMended", "\xEF\xBB\xBF" "a\xFFz", "\xEF\xBB\xBF" "a\xEF\xBF\xBDz",
+                   TextKind::kUtf8, false},
+        KindChange{"Utf8TurnsEightBitAtTheEnd", Bytes(u8"ёж"), Bytes(u8"ёж") + "\xe6",
+                   TextKind::kEightBit, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Large texts are compared through a mapping: the mark is looked for there as well.
+TEST(TextKindTest, ALargeTextGainingOrLosingItsMarkIsSeen) {
+  std::string text;
+  while (text.size() < TextStore::kMapThreshold) text += "plain ascii line\r\n";
+  const TempFolder folder;
+  TextStore store;
+  const std::string path = folder.Write("text.txt", text);
+  store.LoadFromFile(path);
+  store.LoadFromFile(path);
+  ASSERT_EQ(store.Kind(), TextKind::kEightBit);
+  const char* const data = store.Text().data();
+
+  store.LoadFromFile(folder.Write("text.txt", "\xEF\xBB\xBF" + text));
+  EXPECT_EQ(store.Kind(), TextKind::kUtf8);
+  EXPECT_EQ(store.Text().data(), data) << "the content is kept; only its kind changed";
+  store.LoadFromFile(folder.Write("text.txt", text));
+  EXPECT_EQ(store.Kind(), TextKind::kEightBit);
+  EXPECT_EQ(store.Text().data(), data);
+  EXPECT_EQ(store.Version(), 3u);
+}
+
+TEST(TextKindTest, SetTextKeepsTheKind) {
+  const TempFolder folder;
+  TextStore store;
+  store.LoadFromFile(folder.Write("text.txt", Bytes(u8"ёж")));
+  store.SetText("abc");
+  EXPECT_EQ(store.Kind(), TextKind::kUtf8);
+  store.LoadFromFile(folder.Write("text.txt", "\xe6"));
+  store.SetText(Bytes(u8"ёж"));
+  EXPECT_EQ(store.Kind(), TextKind::kEightBit);
+}
+
+TEST(TextKindTest, AMendedTextBeyondTheCapacityIsRefused) {
+  const TempFolder folder;
+  TextStore store(16);
+  store.SetText("keep");
+  // Ten bytes fit, but each becomes three once mended.
+  const std::string path = folder.Write("text.txt", "\xEF\xBB\xBF" + std::string(10, '\xFF'));
+  EXPECT_EQ(velmora::testing::ErrorOf([&] { store.LoadFromFile(path); }),
+            "Text exceeds memo capacity");
+  EXPECT_EQ(store.Text(), "keep");
+  EXPECT_EQ(store.Kind(), TextKind::kEightBit);
+}
+
+// Mixed texts of every kind, each over several reads, then the same reloaded with other
+// breaks, then changed.
+TEST(TextKindTest, RandomTextsOfEveryKindMatchTheReference) {
+  std::mt19937 random(5);
+  const TempFolder folder;
+  TextStore store;
+  for (int round = 0; round < 12; ++round) {
+    std::string raw;
+    while (raw.size() < TextStore::kReadChunk + 4096) raw += RandomUtf8ish(random, 64) + "\n";
+    switch (round % 4) {
+      case 1: raw = "\xEF\xBB\xBF" + raw; break;
+      case 2:
+      case 3: {
+        // Bytes as code units, pairs of surrogates among them.
+        std::u16string units;
+        for (const char c : raw) {
+          const auto byte = static_cast<unsigned char>(c);
+          units += byte >= 0xF0 ? char16_t{0xD83D} : byte == 0xBF ? char16_t{0xDE00} : char16_t{byte};
+        }
+        raw = velmora::testing::Utf16WithMark(units, round % 4 == 3);
+        break;
+      }
+      default: break;
+    }
+    const velmora::testing::LoadedText expected = Loaded(raw);
+    store.LoadFromFile(folder.Write("text.txt", raw));
+    ASSERT_EQ(store.Text(), expected.content) << "round " << round;
+    ASSERT_EQ(store.Kind(), expected.utf8 ? TextKind::kUtf8 : TextKind::kEightBit) << "round " << round;
+    const std::uint64_t version = store.Version();
+    store.LoadFromFile(folder.Write("text.txt", raw));
+    ASSERT_EQ(store.Version(), version) << "round " << round;
+  }
+}
+
+// Names of the shipped texts written in UTF-8; every other one is Windows-1251.
+const char* const kUtf8Samples[] = {"Сад.txt"};
+
+TEST(TextKindTest, ShippedSamplesAreOfTheirKind) {
+  const TempFolder folder;
+  int seen = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(VELMORA_SOURCE_DIR "/To_read")) {
+    const std::string name = entry.path().filename().string();
+    const bool utf8 = std::count(std::begin(kUtf8Samples), std::end(kUtf8Samples), name) > 0;
+    TextStore store;
+    store.LoadFromFile(entry.path().string());
+    EXPECT_EQ(store.Kind(), utf8 ? TextKind::kUtf8 : TextKind::kEightBit) << name;
+    EXPECT_GT(store.Count(), 0) << name;
+    ++seen;
+  }
+  EXPECT_GE(seen, 4);
+}
+
+// A text holding every byte value of the code page is never UTF-8, in whatever order: bytes
+// like 0xC0 and 0xFF occur in no UTF-8 text. Only a text that begins with a byte-order mark is
+// taken for what the mark says. The zero byte would end the text, so it is left out.
+TEST(TextKindTest, EveryByteValueInAnyOrderIsEightBit) {
+  std::vector<char> bytes(255);
+  std::iota(bytes.begin(), bytes.end(), char{1});
+  std::mt19937 random(13);
+  const TempFolder folder;
+  TextStore store;
+  for (int round = 0; round < 300; ++round) {
+    std::shuffle(bytes.begin(), bytes.end(), random);
+    const std::string text(bytes.begin(), bytes.end());
+    store.LoadFromFile(folder.Write("text.txt", text));
+    const bool marked = text.starts_with("\xEF\xBB\xBF") || text.starts_with("\xFF\xFE") ||
+                        text.starts_with("\xFE\xFF");
+    ASSERT_EQ(store.Kind(), marked ? TextKind::kUtf8 : TextKind::kEightBit) << "round " << round;
+  }
+}
+
+}  // namespace
+}  // namespace velmora::store

@@ -139,6 +139,26 @@ class EndToEnd : public ::testing::Test {
     })) << "the sample label was never painted";
   }
 
+  // Selects the Auto mode and starts a run from the keyboard; `display` is
+  // the display window once it shows the text's path as its caption.
+  void StartAutoRun(const std::string& path, std::optional<WindowId>& display) {
+    // Eight Tabs from "Обзор..." reach the reading-mode group. Up, then Space,
+    // select "Auto" whichever of its items has the focus; selecting it hides
+    // "Обзор...". Five Shift+Tabs go back to "Старт", and Enter presses it.
+    const QImage browse = session_->GrabWindow(settings_).copy(kBrowseButton);
+    std::vector<std::string> keys(8, "Tab");
+    keys.insert(keys.end(), {"Up", "space"});
+    ASSERT_TRUE(session_->Keys(settings_, keys));
+    ASSERT_TRUE(WaitUntil([&] {
+      return session_->GrabWindow(settings_).copy(kBrowseButton) != browse;
+    })) << "\"Auto\" was not selected";
+    keys.assign(5, "shift+Tab");
+    keys.push_back("Return");
+    ASSERT_TRUE(session_->Keys(settings_, keys));
+    display = WaitForDisplay([&](WindowId window) { return session_->WindowName(window) == path; });
+    ASSERT_TRUE(display) << "no display window captioned " << path;
+  }
+
   // The program's windows other than the settings window and its dialogs.
   std::optional<WindowId> WaitForDisplay(const std::function<bool(WindowId)>& also) const {
     return session_->WaitForWindow([&](WindowId window) {
@@ -194,24 +214,9 @@ TEST_F(EndToEnd, AutoRunPresentsTheTextLineByLineFromTwoFifthsOfTheDisplay) {
   const std::string path = folder_->WriteText(kTextName, kText);
   ASSERT_NO_FATAL_FAILURE(StartProgram());
 
-  // Eight Tabs from "Обзор..." reach the reading-mode group. Up, then Space,
-  // select "Auto" whichever of its items has the focus; selecting it hides
-  // "Обзор...". Five Shift+Tabs go back to "Старт", and Enter presses it.
-  const QImage browse = session_->GrabWindow(settings_).copy(kBrowseButton);
-  std::vector<std::string> keys(8, "Tab");
-  keys.insert(keys.end(), {"Up", "space"});
-  ASSERT_TRUE(session_->Keys(settings_, keys));
-  ASSERT_TRUE(WaitUntil([&] {
-    return session_->GrabWindow(settings_).copy(kBrowseButton) != browse;
-  })) << "\"Auto\" was not selected";
-  keys.assign(5, "shift+Tab");
-  keys.push_back("Return");
-  ASSERT_TRUE(session_->Keys(settings_, keys));
-
   // The display window opens with the text's full path as its caption.
-  const auto display =
-      WaitForDisplay([&](WindowId window) { return session_->WindowName(window) == path; });
-  ASSERT_TRUE(display) << "no display window captioned " << path;
+  std::optional<WindowId> display;
+  ASSERT_NO_FATAL_FAILURE(StartAutoRun(path, display));
 
   // Maximised: the window manager says so, and its frame covers the screen.
   const QRect screen(QPoint(0, 0), session_->ScreenSize());
@@ -302,6 +307,65 @@ TEST_F(EndToEnd, DisplayOpensAgainAfterAManualRunWithNoFile) {
   ASSERT_TRUE(automatic) << "no display window captioned " << path;
   ASSERT_TRUE(session_->Keys(*automatic, {"alt+F4"}));
   EXPECT_TRUE(session_->WaitGone(*automatic));
+  EXPECT_TRUE(program_.Running());
+}
+
+TEST_F(EndToEnd, TheReaderPausesResumesAndReadsInFullScreenWithRealKeys) {
+  const std::string path = folder_->WriteText(kTextName, kText);
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  std::optional<WindowId> display;
+  ASSERT_NO_FATAL_FAILURE(StartAutoRun(path, display));
+  ASSERT_TRUE(WaitUntil([&] { return PanelPainted(session_->GrabWindow(*display)); }))
+      << "the display was never painted in the background colour with text";
+  const QSize size = session_->Geometry(*display).size();
+  const QRect labelArea(2, size.height() * 2 / 5, size.width() - 4, size.height() - size.height() * 2 / 5 - 2);
+  const auto label = [&] { return session_->GrabWindow(*display).copy(labelArea); };
+
+  // Space pauses: the lines, which change every 100 ms while running, hold
+  // still for 300 ms, and then for a whole second more.
+  ASSERT_TRUE(session_->Keys(*display, {"space"}));
+  QImage still = label();
+  auto since = Clock::now();
+  ASSERT_TRUE(WaitUntil([&] {
+    const QImage now = label();
+    if (now != still) {
+      still = now;
+      since = Clock::now();
+    }
+    return Clock::now() - since >= milliseconds(300);
+  })) << "the text never stopped changing";
+  EXPECT_FALSE(WaitUntil([&] { return label() != still; }, milliseconds(1000)))
+      << "the text changed while paused";
+
+  // Space again: the lines go on.
+  ASSERT_TRUE(session_->Keys(*display, {"space"}));
+  EXPECT_TRUE(WaitUntil([&] { return label() != still; })) << "the text did not go on after the resume";
+
+  // F11: the window covers the whole screen, without a frame, and the
+  // window manager holds it full screen.
+  const QRect screen(QPoint(0, 0), session_->ScreenSize());
+  const auto has = [&](const char* atom) {
+    const auto state = session_->WindowState(*display);
+    return std::count(state.begin(), state.end(), atom) > 0;
+  };
+  ASSERT_TRUE(session_->Keys(*display, {"F11"}));
+  EXPECT_TRUE(WaitUntil([&] {
+    return has("_NET_WM_STATE_FULLSCREEN") && session_->Geometry(*display) == screen &&
+           session_->FrameExtents(*display) == QMargins();
+  })) << "not full screen: client " << ::testing::PrintToString(session_->Geometry(*display));
+  EXPECT_TRUE(WaitUntil([&] { return PanelPainted(session_->GrabWindow(*display)); }));
+
+  // Escape: back to the maximised window, its frame covering the screen.
+  ASSERT_TRUE(session_->Keys(*display, {"Escape"}));
+  EXPECT_TRUE(WaitUntil([&] {
+    return !has("_NET_WM_STATE_FULLSCREEN") && has("_NET_WM_STATE_MAXIMIZED_VERT") &&
+           has("_NET_WM_STATE_MAXIMIZED_HORZ") &&
+           session_->Geometry(*display).marginsAdded(session_->FrameExtents(*display)) == screen;
+  })) << "not maximised again";
+  EXPECT_EQ(session_->Geometry(*display).size(), size);
+
+  ASSERT_TRUE(session_->Keys(*display, {"alt+F4"}));
+  EXPECT_TRUE(session_->WaitGone(*display));
   EXPECT_TRUE(program_.Running());
 }
 

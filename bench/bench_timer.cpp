@@ -114,6 +114,9 @@ Figures MeasureOnScreen(int intervalMs, int count, int pauseMs) {
   };
   Form1->SpinEdit1->SetValue(intervalMs / 10);
   Form1->BitBtn4->click();
+  // The line timer starts early in the run start, after the window shows;
+  // what follows it there takes no measurable time.
+  begin = Clock::now();
   if (pauseMs > 0) {
     QTimer::singleShot(3 * intervalMs + intervalMs / 2, [] { PressSpace(); });
     QTimer::singleShot(3 * intervalMs + intervalMs / 2 + pauseMs, [&] {
@@ -197,6 +200,7 @@ int main(int argc, char** argv) {
   Program program;
   const int lines = 50;
   const int interval = 100;
+  MeasureOnScreen(interval, 5, 0);  // the window's first showing, not measured
   const Figures steady = MeasureOnScreen(interval, lines, 0);
   const Figures resumed = MeasureOnScreen(interval, lines, 700);
   const std::string at = " (" + std::to_string(lines) + " lines at " + std::to_string(interval) + " ms)";

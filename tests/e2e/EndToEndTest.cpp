@@ -1,7 +1,7 @@
 // The real program under an X server with a window manager, driven by real
 // key presses and clicks and checked through screenshots: the settings window
-// at start, the keyboard's way through it, a run of the presentation, and
-// closing both windows.
+// at start, the keyboard's way through it, a run of the presentation, the
+// reader's pause and full screen, and closing both windows.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -270,6 +270,11 @@ TEST_F(ReaderControlsTest, APaceKeyChangesTheLinesAtOnceAndThePaceBoxOnlyAtTheNe
   Form1->SpinEdit1->SetValue(30);
   clock->Advance(1000);
   EXPECT_EQ(Form2->Timer1->Interval(), 90u);
+  // A key steps from the pace on show, not from the box.
+  Press(kPlus);
+  EXPECT_EQ(Form1->SpinEdit1->Value(), 8);
+  EXPECT_EQ(Form2->Timer1->Interval(), 80u);
+  Form1->SpinEdit1->SetValue(30);
   Start();
   EXPECT_EQ(Form2->Timer1->Interval(), 300u);
 
@@ -367,14 +372,16 @@ TEST_F(ReaderControlsTest, TheProgressLineCountsTheAutoTextAtEachTickAndHidesDur
   SetMode(0);
   Form1->CheckBox1->SetChecked(true);
   random->next = {0};
+  // At 70 ms a line no line tick falls on the picture's 7.5 s.
+  Form1->SpinEdit1->SetValue(7);
   Form2->Close();
   Start();
   Press(kI);
-  clock->Advance(100);
-  EXPECT_EQ(Form2->Overlay2->Text(), "line 1 of 3 \u00b7 100 ms a line \u00b7 about 0:00 left");
+  clock->Advance(70);
+  EXPECT_EQ(Form2->Overlay2->Text(), "line 1 of 3 \u00b7 70 ms a line \u00b7 about 0:00 left");
   WriteText("a.txt", "a0\r\na1\r\na2\r\na3\r\n");
-  clock->Advance(100);
-  EXPECT_EQ(Form2->Overlay2->Text(), "line 2 of 4 \u00b7 100 ms a line \u00b7 about 0:00 left");
+  clock->Advance(70);
+  EXPECT_EQ(Form2->Overlay2->Text(), "line 2 of 4 \u00b7 70 ms a line \u00b7 about 0:00 left");
 
   PictureTick(0);
   ASSERT_TRUE(Flashing());
@@ -445,6 +452,9 @@ TEST_F(ReaderControlsTest, ARightClickOpensAMenuOfTheSameActionsWithTheirKeys) {
   EXPECT_FALSE(actions[0]->isChecked());
   actions[0]->trigger();
   EXPECT_TRUE(Form2->Paused());
+  // The mark is the program's: choosing the item leaves it as it was.
+  EXPECT_FALSE(actions[0]->isChecked());
+  EXPECT_FALSE(Form2->MenuItem1->Checked());
   Form2->PopupMenu1->Menu().close();
 
   // The check marks show the state as the menu opens.

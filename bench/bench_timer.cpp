@@ -69,6 +69,25 @@ std::string Percent(double value) {
   return text;
 }
 
+// The rows of one measurement beside its baseline, with the targets the
+// line timer is held to.
+void AddRows(const std::string& what, const std::string& at, const Figures& ours, const Figures& baseline,
+             const std::string& baselineName, bool worst) {
+  using velmora::bench::AddRow;
+  using velmora::bench::Millis;
+  const auto ratio = [](double a, double b) { return a / std::max(b, 1e-9); };
+  AddRow(what + " mean period error" + at, Percent(ours.meanPeriodErrorPercent),
+         Percent(baseline.meanPeriodErrorPercent) + baselineName,
+         ratio(ours.meanPeriodErrorPercent, baseline.meanPeriodErrorPercent), "≤ 0.1 %");
+  AddRow(what + " p99 deviation from schedule" + at, Millis(ours.p99DeviationMs),
+         Millis(baseline.p99DeviationMs) + baselineName, ratio(ours.p99DeviationMs, baseline.p99DeviationMs),
+         "≤ 3 ms");
+  if (!worst) return;
+  AddRow(what + " worst deviation from schedule" + at, Millis(ours.worstDeviationMs),
+         Millis(baseline.worstDeviationMs) + baselineName,
+         ratio(ours.worstDeviationMs, baseline.worstDeviationMs), "report");
+}
+
 void PressSpace() {
   QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
   QApplication::sendEvent(velmora::Form2, &press);
@@ -184,17 +203,7 @@ int main(int argc, char** argv) {
       return timer;
     });
     const std::string at = " (" + std::to_string(ticks) + " ticks at " + std::to_string(interval) + " ms)";
-    using velmora::bench::AddRow;
-    using velmora::bench::Millis;
-    AddRow("line timer mean period error" + at, Percent(ours.meanPeriodErrorPercent),
-           Percent(coarse.meanPeriodErrorPercent) + " coarse",
-           ours.meanPeriodErrorPercent / std::max(coarse.meanPeriodErrorPercent, 1e-9), "≤ 0.1 %");
-    AddRow("line timer p99 deviation from schedule" + at, Millis(ours.p99DeviationMs),
-           Millis(coarse.p99DeviationMs) + " coarse", ours.p99DeviationMs / std::max(coarse.p99DeviationMs, 1e-9),
-           "≤ 3 ms");
-    AddRow("line timer worst deviation from schedule" + at, Millis(ours.worstDeviationMs),
-           Millis(coarse.worstDeviationMs) + " coarse",
-           ours.worstDeviationMs / std::max(coarse.worstDeviationMs, 1e-9), "report");
+    AddRows("line timer", at, ours, coarse, " coarse", true);
   }
 
   Program program;
@@ -204,13 +213,6 @@ int main(int argc, char** argv) {
   const Figures steady = MeasureOnScreen(interval, lines, 0);
   const Figures resumed = MeasureOnScreen(interval, lines, 700);
   const std::string at = " (" + std::to_string(lines) + " lines at " + std::to_string(interval) + " ms)";
-  using velmora::bench::AddRow;
-  using velmora::bench::Millis;
-  AddRow("on-screen pace after a resume, mean period error" + at, Percent(resumed.meanPeriodErrorPercent),
-         Percent(steady.meanPeriodErrorPercent) + " never paused",
-         resumed.meanPeriodErrorPercent / std::max(steady.meanPeriodErrorPercent, 1e-9), "≤ 0.1 %");
-  AddRow("on-screen pace after a resume, p99 deviation from schedule" + at, Millis(resumed.p99DeviationMs),
-         Millis(steady.p99DeviationMs) + " never paused",
-         resumed.p99DeviationMs / std::max(steady.p99DeviationMs, 1e-9), "≤ 3 ms");
+  AddRows("on-screen pace after a resume,", at, resumed, steady, " never paused", false);
   return 0;
 }

@@ -364,6 +364,20 @@ TEST_F(EndToEnd, TheReaderPausesResumesAndReadsInFullScreenWithRealKeys) {
   })) << "not maximised again";
   EXPECT_EQ(session_->Geometry(*display).size(), size);
 
+  // Closed in full screen, the display opens maximised at the next run start
+  // (Enter, on "Старт" still).
+  ASSERT_TRUE(session_->Keys(*display, {"F11"}));
+  ASSERT_TRUE(WaitUntil([&] { return has("_NET_WM_STATE_FULLSCREEN"); }));
+  ASSERT_TRUE(session_->Keys(*display, {"alt+F4"}));
+  ASSERT_TRUE(session_->WaitGone(*display));
+  ASSERT_TRUE(session_->Keys(settings_, {"Return"}));
+  display = WaitForDisplay([&](WindowId window) { return session_->WindowName(window) == path; });
+  ASSERT_TRUE(display) << "the display did not open again";
+  EXPECT_TRUE(WaitUntil([&] {
+    return !has("_NET_WM_STATE_FULLSCREEN") && has("_NET_WM_STATE_MAXIMIZED_VERT") &&
+           session_->Geometry(*display).marginsAdded(session_->FrameExtents(*display)) == screen;
+  })) << "the display did not open maximised";
+
   ASSERT_TRUE(session_->Keys(*display, {"alt+F4"}));
   EXPECT_TRUE(session_->WaitGone(*display));
   EXPECT_TRUE(program_.Running());

@@ -356,12 +356,13 @@ TEST_F(EndToEnd, TheReaderPausesResumesAndReadsInFullScreenWithRealKeys) {
   EXPECT_TRUE(WaitUntil([&] { return PanelPainted(session_->GrabWindow(*display)); }));
 
   // Escape: back to the maximised window, its frame covering the screen.
-  ASSERT_TRUE(session_->Keys(*display, {"Escape"}));
-  EXPECT_TRUE(WaitUntil([&] {
+  const auto maximised = [&] {
     return !has("_NET_WM_STATE_FULLSCREEN") && has("_NET_WM_STATE_MAXIMIZED_VERT") &&
            has("_NET_WM_STATE_MAXIMIZED_HORZ") &&
            session_->Geometry(*display).marginsAdded(session_->FrameExtents(*display)) == screen;
-  })) << "not maximised again";
+  };
+  ASSERT_TRUE(session_->Keys(*display, {"Escape"}));
+  EXPECT_TRUE(WaitUntil(maximised)) << "not maximised again";
   EXPECT_EQ(session_->Geometry(*display).size(), size);
 
   // Closed in full screen, the display opens maximised at the next run start
@@ -373,10 +374,7 @@ TEST_F(EndToEnd, TheReaderPausesResumesAndReadsInFullScreenWithRealKeys) {
   ASSERT_TRUE(session_->Keys(settings_, {"Return"}));
   display = WaitForDisplay([&](WindowId window) { return session_->WindowName(window) == path; });
   ASSERT_TRUE(display) << "the display did not open again";
-  EXPECT_TRUE(WaitUntil([&] {
-    return !has("_NET_WM_STATE_FULLSCREEN") && has("_NET_WM_STATE_MAXIMIZED_VERT") &&
-           session_->Geometry(*display).marginsAdded(session_->FrameExtents(*display)) == screen;
-  })) << "the display did not open maximised";
+  EXPECT_TRUE(WaitUntil(maximised)) << "the display did not open maximised";
 
   ASSERT_TRUE(session_->Keys(*display, {"alt+F4"}));
   EXPECT_TRUE(session_->WaitGone(*display));

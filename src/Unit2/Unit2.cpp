@@ -1,5 +1,8 @@
 #include "Unit2/Unit2.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "Unit1/Unit1.h"
 #include "kit/Application.h"
 
@@ -50,12 +53,64 @@ TForm2::TForm2() : TForm("Form2") {
   Timer3->SetInterval(50);
   Timer3->SetEnabled(false);
 
+  Overlay1 = new TOverlay(Panel1, "Overlay1");
+  Overlay1->SetPlace(TOverlayPlace::opTopCenter);
+  Overlay1->SetFontHeight(-20);
+  Overlay1->SetBoxed(true);
+  Overlay1->SetVisible(false);
+
+  Overlay2 = new TOverlay(Panel1, "Overlay2");
+  Overlay2->SetPlace(TOverlayPlace::opTopRight);
+  Overlay2->SetFontHeight(-14);
+  Overlay2->SetOpacity(0.6);
+  Overlay2->SetVisible(false);
+
+  Overlay3 = new TOverlay(Panel1, "Overlay3");
+  Overlay3->SetPlace(TOverlayPlace::opCenter);
+  Overlay3->SetFontHeight(-16);
+  Overlay3->SetBoxed(true);
+  Overlay3->SetVisible(false);
+
+  Timer4 = std::make_unique<TTimer>("Timer4");
+  Timer4->SetInterval(1500);
+  Timer4->SetEnabled(false);
+
+  PopupMenu1 = std::make_unique<TPopupMenu>("PopupMenu1");
+  MenuItem1  = PopupMenu1->Add("MenuItem1",  u8"Pause",         u8"Space");
+  MenuItem2  = PopupMenu1->Add("MenuItem2",  u8"Next line",     u8"Right, Down");
+  MenuItem3  = PopupMenu1->Add("MenuItem3",  u8"Previous line", u8"Left, Up");
+  MenuItem4  = PopupMenu1->Add("MenuItem4",  u8"First line",    u8"Home");
+  MenuItem5  = PopupMenu1->Add("MenuItem5",  u8"Last line",     u8"End");
+  MenuItem6  = PopupMenu1->Add("MenuItem6",  u8"Faster",        u8"+");
+  MenuItem7  = PopupMenu1->Add("MenuItem7",  u8"Slower",        u8"−");
+  MenuItem8  = PopupMenu1->Add("MenuItem8",  u8"Full screen",   u8"F11");
+  MenuItem9  = PopupMenu1->Add("MenuItem9",  u8"Progress line", u8"I");
+  MenuItem10 = PopupMenu1->Add("MenuItem10", u8"Keys",          u8"F1, ?");
+  MenuItem1->SetChecked(false);
+  MenuItem8->SetChecked(false);
+  MenuItem9->SetChecked(false);
+  SetPopupMenu(PopupMenu1.get());
+
   FinishLayout({});
 
   OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
-  Timer1->OnTimer = Bind(this, &TForm2::Timer1Timer);
+  OnKeyDown = [this](TObject* sender, TKeyDown& key) { FormKeyDown(sender, key); };
+  OnDblClick = Bind(this, &TForm2::FormDblClick);
+  Timer1->OnTimer = [this](TObject* sender) { Timer1Timer(sender); ShowProgress(); };
   Timer2->OnTimer = Bind(this, &TForm2::Timer2Timer);
   Timer3->OnTimer = Bind(this, &TForm2::Timer3Timer);
+  Timer4->OnTimer = Bind(this, &TForm2::Timer4Timer);
+  PopupMenu1->OnPopup = Bind(this, &TForm2::PopupMenu1Popup);
+  MenuItem1->OnClick  = [this](TObject*) { TogglePause(); };
+  MenuItem2->OnClick  = [this](TObject*) { NextLine(); };
+  MenuItem3->OnClick  = [this](TObject*) { PreviousLine(); };
+  MenuItem4->OnClick  = [this](TObject*) { FirstLine(); };
+  MenuItem5->OnClick  = [this](TObject*) { LastLine(); };
+  MenuItem6->OnClick  = [this](TObject*) { ChangePace(-1); };
+  MenuItem7->OnClick  = [this](TObject*) { ChangePace(+1); };
+  MenuItem8->OnClick  = [this](TObject*) { ToggleFullScreen(); };
+  MenuItem9->OnClick  = [this](TObject*) { ToggleProgress(); };
+  MenuItem10->OnClick = [this](TObject*) { ShowKeys(); };
   // clang-format on
 }
 
@@ -83,11 +138,13 @@ void TForm2::Timer2Timer(TObject*) {
 
 void TForm2::ShowPicture(int number) {
   Label1->SetVisible(false);
+  ShowProgress();
   try {
     Image1->LoadPicture(PicturePath(number));
   } catch (...) {
     // Without its picture the flash is off: the text comes back at once.
     Label1->SetVisible(true);
+    ShowProgress();
     throw;
   }
   Image1->SetVisible(true);
@@ -99,6 +156,7 @@ void TForm2::Timer3Timer(TObject*) {
     Image1->SetVisible(false);
     Timer3->SetEnabled(false);
     Label1->SetVisible(true);
+    ShowProgress();
   } else {
     Timer3->SetTag(Timer3->Tag() + 1);
   }
@@ -109,11 +167,173 @@ void TForm2::PreparePictures() {
 }
 
 void TForm2::FormClose(TObject*, TCloseAction&) {
+  EndReaderControls();
   Timer1->SetEnabled(false);
   Timer1->SetTag(0);
   // Pictures belong to a running presentation: none flash behind a closed window.
   Timer2->SetEnabled(false);
   Form1->Memo1->Lines().ReleaseFile();
+}
+
+void TForm2::FormKeyDown(TObject*, TKeyDown& key) {
+  key.handled = true;
+  // The list of keys stays until the next key, which does nothing else.
+  if (Overlay3->Visible()) {
+    Overlay3->SetVisible(false);
+    return;
+  }
+  switch (key.key) {
+    case TKey::Space:
+      if (!key.repeat) TogglePause();
+      return;
+    case TKey::Right:
+    case TKey::Down: NextLine(); return;
+    case TKey::Left:
+    case TKey::Up: PreviousLine(); return;
+    case TKey::Home: FirstLine(); return;
+    case TKey::End: LastLine(); return;
+    case TKey::F11:
+      if (!key.repeat) ToggleFullScreen();
+      return;
+    case TKey::Escape: SetFullScreen(false); return;
+    case TKey::F1:
+      if (!key.repeat) ShowKeys();
+      return;
+    case TKey::Other: break;
+  }
+  switch (key.character) {
+    case U'+':
+    case U'=': ChangePace(-1); return;
+    case U'-':
+    case U'\u2212': ChangePace(+1); return;
+    case U'i':
+    case U'I':
+      if (!key.repeat) ToggleProgress();
+      return;
+    case U'?':
+      if (!key.repeat) ShowKeys();
+      return;
+    default: key.handled = false;
+  }
+}
+
+void TForm2::FormDblClick(TObject*) { ToggleFullScreen(); }
+
+void TForm2::PopupMenu1Popup(TObject*) {
+  MenuItem1->SetChecked(Paused());
+  MenuItem8->SetChecked(FullScreen());
+}
+
+void TForm2::Timer4Timer(TObject*) {
+  Overlay1->SetVisible(false);
+  Timer4->SetEnabled(false);
+}
+
+void TForm2::TogglePause() {
+  if (!Paused()) {
+    // A flash under way finishes: the hide timer goes on.
+    picturesPaused_ = Timer2->Enabled();
+    Timer1->SetEnabled(false);
+    Timer2->SetEnabled(false);
+    return;
+  }
+  // Enabling starts each countdown afresh: the next line one full interval
+  // from now, the next draw 7.5 s from now.
+  Timer1->SetEnabled(true);
+  if (picturesPaused_) Timer2->SetEnabled(true);
+  picturesPaused_ = false;
+}
+
+void TForm2::ShowLineAt(int index) {
+  Timer1->SetTag(index);
+  Timer1->Restart();
+  Timer1Timer(Timer1.get());
+  ShowProgress();
+}
+
+void TForm2::NextLine() { ShowLineAt(Timer1->Tag()); }
+
+void TForm2::PreviousLine() {
+  const int count = Form1->Memo1->Lines().Count();
+  // The line on show is the one before the index; an index of 0 follows the last line.
+  const int shown = Timer1->Tag() == 0 ? count - 1 : Timer1->Tag() - 1;
+  const int previous = shown <= 0 || shown > count ? count - 1 : shown - 1;
+  ShowLineAt(std::max(previous, 0));
+}
+
+void TForm2::FirstLine() { ShowLineAt(0); }
+
+void TForm2::LastLine() { ShowLineAt(std::max(Form1->Memo1->Lines().Count() - 1, 0)); }
+
+int TForm2::SteppedDelay(std::uint32_t intervalMs, int steps) {
+  constexpr std::int64_t kLongest = UINT32_MAX / 10;
+  return int(std::clamp<std::int64_t>(std::int64_t(intervalMs / 10) + steps, 1, kLongest));
+}
+
+void TForm2::ChangePace(int steps) {
+  // Steps go from the pace on show, which the pace box may no longer hold.
+  const int delay = SteppedDelay(Timer1->Interval(), steps);
+  Form1->SpinEdit1->SetValue(delay);
+  Timer1->SetInterval(std::uint32_t(delay) * 10u);
+  ShowPace();
+  ShowProgress();
+}
+
+void TForm2::ShowPace() {
+  Overlay1->SetText(PaceText(Timer1->Interval()));
+  Overlay1->SetVisible(true);
+  Timer4->SetEnabled(true);
+  Timer4->Restart();
+}
+
+std::string TForm2::PaceText(std::uint32_t intervalMs) { return std::to_string(intervalMs) + " ms a line"; }
+
+std::string TForm2::ProgressText(int index, int count, std::uint32_t intervalMs) {
+  // The line on show is the one before the index; an index of 0 follows the last line.
+  const int line = index == 0 ? count : index;
+  const std::uint64_t left = std::uint64_t(std::max(count - line, 0)) * intervalMs;
+  const std::uint64_t seconds = (left + 500) / 1000;
+  char time[32];
+  std::snprintf(time, sizeof time, "%llu:%02llu", static_cast<unsigned long long>(seconds / 60),
+                static_cast<unsigned long long>(seconds % 60));
+  return "line " + std::to_string(line) + " of " + std::to_string(count) + " \u00b7 " + PaceText(intervalMs) +
+         " \u00b7 about " + time + " left";
+}
+
+void TForm2::ToggleFullScreen() { SetFullScreen(!FullScreen()); }
+
+void TForm2::ToggleProgress() {
+  MenuItem9->SetChecked(!MenuItem9->Checked());
+  ShowProgress();
+}
+
+void TForm2::ShowProgress() {
+  if (!MenuItem9->Checked()) {
+    Overlay2->SetVisible(false);
+    return;
+  }
+  Overlay2->SetText(ProgressText(Timer1->Tag(), Form1->Memo1->Lines().Count(), Timer1->Interval()));
+  const bool room = !Overlay2->Widget().geometry().intersects(Label1->Widget().geometry());
+  Overlay2->SetVisible(Label1->Visible() && room);
+}
+
+std::string TForm2::KeysText() const {
+  std::string text;
+  for (const auto& item : PopupMenu1->Items()) text += item->ShortCut() + "\t" + item->Caption() + "\n";
+  return text + "Escape\tLeave full screen\nDouble click\tFull screen";
+}
+
+void TForm2::ShowKeys() {
+  Overlay3->SetText(KeysText());
+  Overlay3->SetVisible(true);
+}
+
+void TForm2::EndReaderControls() {
+  picturesPaused_ = false;
+  SetFullScreen(false);
+  Timer4->SetEnabled(false);
+  Overlay1->SetVisible(false);
+  Overlay3->SetVisible(false);
 }
 
 }  // namespace velmora

@@ -1,14 +1,17 @@
 #include "kit/Form.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 
 #include "kit/Application.h"
 #include "kit/BitBtn.h"
+#include "kit/PopupMenu.h"
 
 namespace velmora::kit {
 
@@ -147,6 +150,10 @@ void TForm::closeEvent(QCloseEvent* event) {
 }
 
 void TForm::keyPressEvent(QKeyEvent* event) {
+  if (DoKeyDown(*event)) {
+    event->accept();
+    return;
+  }
   switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -163,6 +170,75 @@ void TForm::keyPressEvent(QKeyEvent* event) {
     default:
       QWidget::keyPressEvent(event);
   }
+}
+
+bool TForm::DoKeyDown(const QKeyEvent& event) {
+  if (!OnKeyDown) return false;
+  TKeyDown key;
+  switch (event.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+      return false;
+    case Qt::Key_Space: key.key = TKey::Space; break;
+    case Qt::Key_Left: key.key = TKey::Left; break;
+    case Qt::Key_Right: key.key = TKey::Right; break;
+    case Qt::Key_Up: key.key = TKey::Up; break;
+    case Qt::Key_Down: key.key = TKey::Down; break;
+    case Qt::Key_Home: key.key = TKey::Home; break;
+    case Qt::Key_End: key.key = TKey::End; break;
+    case Qt::Key_Escape: key.key = TKey::Escape; break;
+    case Qt::Key_F1: key.key = TKey::F1; break;
+    case Qt::Key_F11: key.key = TKey::F11; break;
+    default: break;
+  }
+  const QString text = event.text();
+  if (!text.isEmpty() && text.at(0).isPrint()) key.character = text.toUcs4().front();
+  key.repeat = event.isAutoRepeat();
+  Application->Dispatch([&] { OnKeyDown(this, key); });
+  return key.handled;
+}
+
+void TForm::SetFullScreen(bool on) {
+  if (on == isFullScreen()) return;
+  if (on) {
+    EnterFullScreen();
+  } else {
+    LeaveFullScreen();
+  }
+}
+
+void TForm::EnterFullScreen() {
+  // The platform fills the screen the window is on now.
+  showFullScreen();
+}
+
+void TForm::LeaveFullScreen() {
+  setWindowState((windowState() & ~Qt::WindowFullScreen) | Qt::WindowMaximized);
+}
+
+void TForm::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!OnDblClick) {
+    QWidget::mouseDoubleClickEvent(event);
+    return;
+  }
+  event->accept();
+  Application->Dispatch([this] { OnDblClick(this); });
+}
+
+void TForm::contextMenuEvent(QContextMenuEvent* event) {
+  if (!popupMenu_) {
+    QWidget::contextMenuEvent(event);
+    return;
+  }
+  event->accept();
+  popupMenu_->Popup(event->globalPos());
 }
 
 void TForm::resizeEvent(QResizeEvent* event) {

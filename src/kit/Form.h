@@ -1,6 +1,7 @@
 #pragma once
 // A window: its caption, border, place, client size, colour and font, how it
-// first shows, and its create and close events.
+// first shows, full screen, and its create, close, key, double-click and
+// context-menu events.
 
 #include <QScreen>
 #include <QWidget>
@@ -13,14 +14,28 @@
 namespace velmora::kit {
 
 class TBitBtn;
+class TPopupMenu;
 
 enum class TFormBorderStyle { bsDialog, bsSizeable };
 enum class TWindowState { wsNormal, wsMaximized };
 enum class TCloseAction { caNone, caHide };
 
+// The keys a window's key handler tells apart by name; any other key is
+// told by the character it types.
+enum class TKey { Other, Space, Left, Right, Up, Down, Home, End, Escape, F1, F11 };
+
+// One key press as the key handler sees it.
+struct TKeyDown {
+  TKey key = TKey::Other;
+  char32_t character = 0;  // what the key types; 0 when it types nothing
+  bool repeat = false;     // a repeat of a key held down
+  bool handled = false;    // set by the handler: the window does nothing more with the key
+};
+
 class TForm : public QWidget, public TControl {
  public:
   using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+  using TKeyEvent = std::function<void(TObject* Sender, TKeyDown& Key)>;
 
   explicit TForm(std::string name);
 
@@ -53,6 +68,15 @@ class TForm : public QWidget, public TControl {
   void Close();
   bool HasBeenShown() const { return shown_; }
 
+  // Full screen: the window without frame or title bar over the whole of the
+  // screen it is on, above every panel of the desktop. Leaving it maximises
+  // the window again; a hidden window takes the change for its next showing.
+  bool FullScreen() const { return isFullScreen(); }
+  void SetFullScreen(bool on);
+
+  // The menu a right click in the window opens.
+  void SetPopupMenu(TPopupMenu* menu) { popupMenu_ = menu; }
+
   // The button Enter presses when the focus is on no other button.
   void SetDefaultButton(TBitBtn* button) { defaultButton_ = button; }
   // Puts the window's windowed components above its graphic ones, and the
@@ -61,6 +85,10 @@ class TForm : public QWidget, public TControl {
 
   TNotifyEvent OnCreate;
   TCloseEvent OnClose;
+  // Every key that reaches the window, before its own keys (Enter, Escape);
+  // a press of a modifier alone is none.
+  TKeyEvent OnKeyDown;
+  TNotifyEvent OnDblClick;
 
   // Runs the creation handler; its failure is reported and creation goes on.
   void DoCreate();
@@ -69,16 +97,23 @@ class TForm : public QWidget, public TControl {
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void AppearanceChanged() override;
 
  private:
   // Gives the window the free area of `target`, where maximising it then keeps it.
   void PlaceMaximisedOn(QScreen* target);
+  void EnterFullScreen();
+  void LeaveFullScreen();
+  // Runs the key handler; whether it handled the key.
+  bool DoKeyDown(const QKeyEvent& event);
 
   std::string caption_;
   TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
   TWindowState initialState_ = TWindowState::wsNormal;
   TBitBtn* defaultButton_ = nullptr;
+  TPopupMenu* popupMenu_ = nullptr;
   bool shown_ = false;
 };
 

@@ -21,11 +21,14 @@ class TTimer : public TComponent {
   // A different interval restarts the countdown; the same one changes
   // nothing; 0 keeps the timer from ticking.
   void SetInterval(std::uint32_t intervalMs);
+  // Starts the countdown again from this moment: an enabled timer's next
+  // tick comes one full interval from now, and the ticks after it keep that
+  // schedule. A disabled timer stays still.
+  void Restart();
 
   TNotifyEvent OnTimer;
 
  private:
-  void Restart();
 
   std::unique_ptr<TimerSlot> slot_;
   bool enabled_ = true;

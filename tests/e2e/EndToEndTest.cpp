@@ -1,7 +1,7 @@
 // The real program under an X server with a window manager, driven by real
 // key presses and clicks and checked through screenshots: the settings window
-// at start, the keyboard's way through it, a run of the presentation, and
-// closing both windows.
+// at start, the keyboard's way through it, a run of the presentation, the
+// reader's pause and full screen, and closing both windows.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -174,11 +174,12 @@ class EndToEnd : public ::testing::Test {
     })) << "the sample label was never painted";
   }
 
-  // Eight Tabs from "Обзор..." reach the reading-mode group. Up, then Space,
-  // select "Auto" whichever of its items has the focus; selecting it hides
-  // "Обзор...". Five Shift+Tabs go back to "Старт", and Enter presses it. The
-  // display window opens with the text's full path as its caption.
+  // Selects the Auto mode and starts a run from the keyboard; `display` is
+  // the display window once it shows the text's path as its caption.
   void StartAutoRun(const std::string& path, std::optional<WindowId>& display) {
+    // Eight Tabs from "Обзор..." reach the reading-mode group. Up, then Space,
+    // select "Auto" whichever of its items has the focus; selecting it hides
+    // "Обзор...". Five Shift+Tabs go back to "Старт", and Enter presses it.
     const QImage browse = session_->GrabWindow(settings_).copy(kBrowseButton);
     std::vector<std::string> keys(8, "Tab");
     keys.insert(keys.end(), {"Up", "space"});
@@ -276,6 +277,7 @@ TEST_F(EndToEnd, AutoRunPresentsTheTextLineByLineFromTwoFifthsOfTheDisplay) {
   const std::string path = folder_->WriteText(kTextName, kText);
   ASSERT_NO_FATAL_FAILURE(StartProgram());
 
+  // The display window opens with the text's full path as its caption.
   std::optional<WindowId> display;
   ASSERT_NO_FATAL_FAILURE(StartAutoRun(path, display));
 
@@ -573,6 +575,77 @@ TEST_F(EndToEnd, ClosingTheSettingsWindowWhileTheDisplayIsOpenEndsTheProgram) {
   EXPECT_TRUE(session_->WaitGone(*display));
   EXPECT_TRUE(session_->WaitGone(settings_));
   EXPECT_THAT(folder_->ReadFile("Config.ini").value_or(""), HasSubstr("Delay=10"));
+}
+
+TEST_F(EndToEnd, TheReaderPausesResumesAndReadsInFullScreenWithRealKeys) {
+  const std::string path = folder_->WriteText(kTextName, kText);
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  std::optional<WindowId> display;
+  ASSERT_NO_FATAL_FAILURE(StartAutoRun(path, display));
+  ASSERT_TRUE(WaitUntil([&] { return PanelPainted(session_->GrabWindow(*display)); }))
+      << "the display was never painted in the background colour with text";
+  const QSize size = session_->Geometry(*display).size();
+  const QRect labelArea(2, size.height() * 2 / 5, size.width() - 4, size.height() - size.height() * 2 / 5 - 2);
+  const auto label = [&] { return session_->GrabWindow(*display).copy(labelArea); };
+
+  // Space pauses: the lines, which change every 100 ms while running, hold
+  // still for 300 ms, and then for a whole second more.
+  ASSERT_TRUE(session_->Keys(*display, {"space"}));
+  QImage still = label();
+  auto since = Clock::now();
+  ASSERT_TRUE(WaitUntil([&] {
+    const QImage now = label();
+    if (now != still) {
+      still = now;
+      since = Clock::now();
+    }
+    return Clock::now() - since >= milliseconds(300);
+  })) << "the text never stopped changing";
+  EXPECT_FALSE(WaitUntil([&] { return label() != still; }, milliseconds(1000)))
+      << "the text changed while paused";
+
+  // Space again: the lines go on.
+  ASSERT_TRUE(session_->Keys(*display, {"space"}));
+  EXPECT_TRUE(WaitUntil([&] { return label() != still; })) << "the text did not go on after the resume";
+
+  // F11: the window covers the whole screen, without a frame, and the
+  // window manager holds it full screen.
+  const QRect screen(QPoint(0, 0), session_->ScreenSize());
+  const auto has = [&](const char* atom) {
+    const auto state = session_->WindowState(*display);
+    return std::count(state.begin(), state.end(), atom) > 0;
+  };
+  ASSERT_TRUE(session_->Keys(*display, {"F11"}));
+  EXPECT_TRUE(WaitUntil([&] {
+    return has("_NET_WM_STATE_FULLSCREEN") && session_->Geometry(*display) == screen &&
+           session_->FrameExtents(*display) == QMargins();
+  })) << "not full screen: client " << ::testing::PrintToString(session_->Geometry(*display));
+  EXPECT_TRUE(WaitUntil([&] { return PanelPainted(session_->GrabWindow(*display)); }));
+
+  // Escape: back to the maximised window, its frame covering the screen.
+  const auto maximised = [&] {
+    return !has("_NET_WM_STATE_FULLSCREEN") && has("_NET_WM_STATE_MAXIMIZED_VERT") &&
+           has("_NET_WM_STATE_MAXIMIZED_HORZ") &&
+           session_->Geometry(*display).marginsAdded(session_->FrameExtents(*display)) == screen;
+  };
+  ASSERT_TRUE(session_->Keys(*display, {"Escape"}));
+  EXPECT_TRUE(WaitUntil(maximised)) << "not maximised again";
+  EXPECT_EQ(session_->Geometry(*display).size(), size);
+
+  // Closed in full screen, the display opens maximised at the next run start
+  // (Enter, on "Старт" still).
+  ASSERT_TRUE(session_->Keys(*display, {"F11"}));
+  ASSERT_TRUE(WaitUntil([&] { return has("_NET_WM_STATE_FULLSCREEN"); }));
+  ASSERT_TRUE(session_->Keys(*display, {"alt+F4"}));
+  ASSERT_TRUE(session_->WaitGone(*display));
+  ASSERT_TRUE(session_->Keys(settings_, {"Return"}));
+  display = WaitForDisplay([&](WindowId window) { return session_->WindowName(window) == path; });
+  ASSERT_TRUE(display) << "the display did not open again";
+  EXPECT_TRUE(WaitUntil(maximised)) << "the display did not open maximised";
+
+  ASSERT_TRUE(session_->Keys(*display, {"alt+F4"}));
+  EXPECT_TRUE(session_->WaitGone(*display));
+  EXPECT_TRUE(program_.Running());
 }
 
 }  // namespace

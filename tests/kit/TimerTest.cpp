@@ -65,6 +65,22 @@ TEST_F(TimerTest, ADifferentIntervalRestartsTheCountdown) {
   EXPECT_EQ(ticks, (std::vector<std::uint64_t>{110, 160}));
 }
 
+TEST_F(TimerTest, RestartPutsTheNextTickAFullIntervalAwayAndKeepsThatSchedule) {
+  std::vector<std::uint64_t> ticks;
+  auto timer = Recording(100, ticks);
+  timer->SetEnabled(true);
+  clock->Advance(250);
+  timer->Restart();
+  clock->Advance(300);
+  EXPECT_EQ(ticks, (std::vector<std::uint64_t>{100, 200, 350, 450, 550}));
+  // A disabled timer stays still.
+  timer->SetEnabled(false);
+  timer->Restart();
+  clock->Advance(1000);
+  EXPECT_EQ(ticks.size(), 5u);
+  EXPECT_FALSE(timer->Enabled());
+}
+
 TEST_F(TimerTest, IntervalZeroNeverTicksAndTheLongestIntervalIsARealWait) {
   std::vector<std::uint64_t> ticks;
   auto timer = Recording(0, ticks);

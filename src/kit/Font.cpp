@@ -132,7 +132,11 @@ int TFont::Size() const { return -MulDiv(height_, 72, ScreenPixelsPerInch()); }
 int TFont::HeightOfSize(int points) { return -MulDiv(points, ScreenPixelsPerInch(), 72); }
 
 QFont TFont::ToQFont() const {
-  QFont font(QString::fromLocal8Bit(name_.data(), qsizetype(name_.size())));
+  // A face this system lacks but has a twin of is asked for by the twin's name: Qt would find
+  // it all the same, after a failed match and a sort of fontconfig's fallbacks for each font.
+  QString face = QString::fromLocal8Bit(name_.data(), qsizetype(name_.size()));
+  if (const QStringList twins = QFont::substitutes(face); !twins.isEmpty()) face = twins.front();
+  QFont font(face);
   font.setPixelSize(std::max(1, std::abs(height_)));
   font.setBold(style_.Contains(TFontStyle::fsBold));
   font.setItalic(style_.Contains(TFontStyle::fsItalic));

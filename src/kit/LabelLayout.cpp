@@ -11,8 +11,11 @@ namespace {
 // from the start of the text, which is always a row's start.
 class Measure {
  public:
-  explicit Measure(const QFont& font)
-      : metrics_(font), tabStop_(std::max(1, kTabStopChars * metrics_.averageCharWidth())) {}
+  // The average width asks the font for a table of its own, which costs as much as loading the
+  // font; a text without tabs needs no tab stop and does without it.
+  Measure(const QFont& font, bool hasTabs)
+      : metrics_(font),
+        tabStop_(hasTabs ? std::max(1, kTabStopChars * metrics_.averageCharWidth()) : 0) {}
 
   const QFontMetrics& Metrics() const { return metrics_; }
   int TabStop() const { return tabStop_; }
@@ -147,7 +150,7 @@ QSize LabelLayout::Extent() const {
 
 LabelLayout LayOutLabel(const QString& caption, const QFont& font, int width, TAlignment alignment,
                         bool wordWrap) {
-  const Measure measure(font);
+  const Measure measure(font, caption.contains(QLatin1Char('\t')));
   LabelLayout layout;
   layout.rowHeight = measure.Metrics().height();
   layout.ascent = measure.Metrics().ascent();

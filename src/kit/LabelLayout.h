@@ -53,6 +53,7 @@ struct LabelLayout {
   std::vector<LabelRow> rows;
   int rowHeight = 0;
   int ascent = 0;
+  // The distance between tab stops; 0 when the caption holds no tab.
   int tabStop = 0;
   // The widest row by the rows' total height.
   QSize Extent() const;

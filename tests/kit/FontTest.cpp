@@ -5,6 +5,8 @@
 
 #include <climits>
 
+#include <QFontInfo>
+
 #include "kit/Font.h"
 
 namespace velmora::kit {
@@ -105,6 +107,30 @@ TEST_F(FontTest, AFaceKeepsThirtyOneCharactersAndAnEmptyOneChangesNothing) {
   EXPECT_EQ(font.Name(), "Times New Roman");
   font.SetName(std::string(40, 'x'));
   EXPECT_EQ(font.Name(), std::string(31, 'x'));
+}
+
+TEST_F(FontTest, AFaceWithATwinIsDrawnInTheTwinAndKeepsItsName) {
+  InstallFontSubstitutions();
+  struct Case {
+    const char* name;
+    const char* drawnIn;
+  };
+  const Case cases[] = {{"Times New Roman", "Liberation Serif"},
+                        {"MS Sans Serif", "Liberation Sans"},
+                        {"Courier New", "Liberation Mono"},
+                        {"Liberation Serif", "Liberation Serif"},
+                        {"No Such Face", "No Such Face"}};
+  for (const Case& c : cases) {
+    TFont font;
+    font.SetName(c.name);
+    // Qt keeps its table of twins in lower case; faces match without regard to case.
+    EXPECT_EQ(font.ToQFont().family().compare(QString::fromLatin1(c.drawnIn), Qt::CaseInsensitive), 0)
+        << c.name;
+    // The font drawn is the one Qt would have found for the name itself.
+    EXPECT_EQ(QFontInfo(font.ToQFont()).family(), QFontInfo(QFont(QString::fromLatin1(c.name))).family())
+        << c.name;
+    EXPECT_EQ(font.Name(), c.name);
+  }
 }
 
 TEST_F(FontTest, BytesAreDecodedByTheCharacterSet) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "e2e/X11Session.h"
+#include "support/Ink.h"
 
 // Rectangles and points in failure messages as numbers, not bytes.
 static void PrintTo(const QRect& r, std::ostream* out) {
@@ -421,17 +422,7 @@ TEST_F(EndToEnd, DisplayOpensAgainAfterAManualRunWithNoFile) {
   EXPECT_TRUE(program_.Running());
 }
 
-// The smallest rectangle holding the pixels of the area that differ from `background`.
-QRect InkBounds(const QImage& image, const QRect& area, QRgb background) {
-  QRect ink;
-  const QRect inside = area.intersected(image.rect());
-  for (int y = inside.top(); y <= inside.bottom(); ++y) {
-    for (int x = inside.left(); x <= inside.right(); ++x) {
-      if ((image.pixel(x, y) & 0xffffff) != (background & 0xffffff)) ink |= QRect(x, y, 1, 1);
-    }
-  }
-  return ink;
-}
+using velmora::testing::InkBounds;
 
 // The smallest rectangle holding every pixel of exactly `colour` within `area`.
 QRect AreaOf(const QImage& image, const QRect& area, QRgb colour) {

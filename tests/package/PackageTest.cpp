@@ -15,6 +15,7 @@
 
 #include "e2e/X11Session.h"
 #include "support/Harness.h"
+#include "support/Ink.h"
 
 namespace velmora::e2e {
 namespace {
@@ -49,16 +50,7 @@ uid_t OwnerOf(const fs::path& path) {
   return lstat(path.c_str(), &info) == 0 ? info.st_uid : static_cast<uid_t>(-1);
 }
 
-int CountPixels(const QImage& image, const QRect& area, QRgb colour) {
-  int count = 0;
-  const QRect inside = area.intersected(image.rect());
-  for (int y = inside.top(); y <= inside.bottom(); ++y) {
-    for (int x = inside.left(); x <= inside.right(); ++x) {
-      count += (image.pixel(x, y) & 0xffffff) == (colour & 0xffffff) ? 1 : 0;
-    }
-  }
-  return count;
-}
+using velmora::testing::CountColour;
 
 class Package : public ::testing::Test {
  protected:
@@ -181,7 +173,7 @@ TEST_F(Package, InstalledCommandKeepsTheSettingsInTheUsersOwnFolder) {
   ASSERT_TRUE(settings);
   EXPECT_EQ(ReadAll(program), ReadAll("/usr/lib/velmora/Velmora"));
   EXPECT_TRUE(WaitUntil([&] {
-    return CountPixels(session_->GrabWindow(*settings), kSample, kBackground) >
+    return CountColour(session_->GrabWindow(*settings), kSample, kBackground) >
            kSample.width() * kSample.height() / 2;
   })) << "the sample does not show the saved yellow background";
   EXPECT_EQ(ReadAll(Folder() / "To_read/Lanterns.txt"), mine);

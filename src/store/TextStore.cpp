@@ -12,6 +12,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <emmintrin.h>
+#endif
+
 #include "store/BusGuard.h"
 #include "store/Error.h"
 #include "store/UniqueFd.h"
@@ -542,29 +546,74 @@ void TextStore::Replace(std::string content, TextKind kind, Utf8Scan scan) {
   ++version_;
 }
 
+namespace {
+
+// The number of LF bytes in text[0, size).
+std::size_t CountBreaks(const char* text, std::size_t size) {
+  std::size_t count = 0;
+  std::size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  // Each compare gives -1 in a byte lane per LF; the lanes are summed into bytes for up to
+  // 255 blocks, then into two 64-bit totals, so no bit count instruction is needed.
+  const __m128i lf = _mm_set1_epi8(kLF);
+  const __m128i zero = _mm_setzero_si128();
+  while (i + 16 <= size) {
+    const std::size_t blocks = std::min<std::size_t>((size - i) / 16, 255);
+    __m128i lanes = zero;
+    for (std::size_t b = 0; b < blocks; ++b, i += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(block, lf));
+    }
+    const __m128i sums = _mm_sad_epu8(lanes, zero);
+    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+  }
+#endif
+  for (; i < size; ++i) count += text[i] == kLF ? 1 : 0;
+  return count;
+}
+
+// Writes the offset after every LF of text[0, size) to `out`, in order; returns the end.
+std::uint32_t* WriteLineStarts(const char* text, std::size_t size, std::uint32_t* out) {
+  std::size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  const __m128i lf = _mm_set1_epi8(kLF);
+  for (; i + 16 <= size; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
+    while (bits != 0) {
+      *out++ = static_cast<std::uint32_t>(i + static_cast<std::size_t>(std::countr_zero(bits)) + 1);
+      bits &= bits - 1;
+    }
+  }
+#endif
+  for (; i < size; ++i) {
+    if (text[i] == kLF) *out++ = static_cast<std::uint32_t>(i + 1);
+  }
+  return out;
+}
+
+}  // namespace
+
 void TextStore::RebuildIndex() {
   const char* text = content_.data();
   const std::size_t size = content_.size();
   // Every LF of the content ends a line; the text after the last LF is a line when it is
   // not empty. Counting first lets the index be allocated once, at its exact size.
-  const std::size_t breaks = static_cast<std::size_t>(std::count(text, text + size, kLF));
+  const std::size_t breaks = CountBreaks(text, size);
   const bool openLast = size > 0 && text[size - 1] != kLF;
   const std::size_t count = breaks + (openLast ? 1 : 0);
 
   std::vector<std::uint32_t> starts;
   if (count > 0) {
+    // Sized without being filled first: every entry is written below.
     starts.reserve(count + 1);
     AdviseHugePages(starts.data(), starts.capacity() * sizeof(std::uint32_t));
-    starts.push_back(0);
-    const char* end = text + size;
-    for (const char* p = text; p < end;) {
-      const void* lf = std::memchr(p, kLF, static_cast<std::size_t>(end - p));
-      if (lf == nullptr) break;
-      p = static_cast<const char*>(lf) + 1;
-      starts.push_back(static_cast<std::uint32_t>(p - text));
-    }
+    starts.resize(count + 1);
+    starts[0] = 0;
+    std::uint32_t* end = WriteLineStarts(text, size, starts.data() + 1);
     // The entry after the last counted line is its end plus two, as if a break followed it.
-    if (openLast) starts.push_back(static_cast<std::uint32_t>(size + 2));
+    if (openLast) *end = static_cast<std::uint32_t>(size + 2);
   }
   starts_ = std::move(starts);
   count_ = static_cast<int>(count);

@@ -333,7 +333,7 @@ int main(int argc, char** argv) {
     const double base = floor(name);
     if (Measured(ours, base))
       velmora::bench::AddRow("text reload unchanged " + name, velmora::bench::Millis(ours * 1e3),
-                             floorText(name), Ratio(ours, base), "≤ 1.5");
+                             floorText(name), Ratio(ours, base), "≤ 1.1");
   }
   {
     const double ours = recorder.Median("reload unchanged/16 MiB LF");
@@ -341,14 +341,14 @@ int main(int argc, char** argv) {
     if (Measured(ours, base))
       velmora::bench::AddRow("text reload unchanged 16 MiB, LF breaks",
                              velmora::bench::Millis(ours * 1e3), floorText("16 MiB LF"),
-                             Ratio(ours, base), "(reported)");
+                             Ratio(ours, base), "≤ 1.3");
   }
   {
     const double ours = recorder.Median("reload changed/128 MiB");
     const double base = floor("128 MiB");
     if (Measured(ours, base))
       velmora::bench::AddRow("text reload changed 128 MiB", velmora::bench::Millis(ours * 1e3),
-                             velmora::bench::Millis(base * 1e3), Ratio(ours, base), "(reported)");
+                             velmora::bench::Millis(base * 1e3), Ratio(ours, base), "≤ 5");
   }
   {
     // The kind is decided on the whole of a changed text: for UTF-8 that is a scan of every

@@ -12,6 +12,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <emmintrin.h>
+#endif
+
 #include "store/BusGuard.h"
 #include "store/Error.h"
 #include "store/UniqueFd.h"
@@ -116,8 +120,16 @@ class Normaliser {
  public:
   // `sizeHint` is the expected number of raw bytes; for a file, `fd` is asked for its size
   // instead, and only once a new content is to be built.
-  Normaliser(const std::string& current, std::size_t capacity, std::size_t sizeHint, int fd = -1)
-      : current_(current), capacity_(capacity), sizeHint_(sizeHint), fd_(fd) {}
+  //
+  // `currentStarts` is the current content's line index: a new content takes the entries of
+  // the lines it shares with the current one from it, and indexes the rest as it is built.
+  Normaliser(const std::string& current, const std::vector<std::uint32_t>& currentStarts,
+             std::size_t capacity, std::size_t sizeHint, int fd = -1)
+      : current_(current),
+        currentStarts_(currentStarts),
+        capacity_(capacity),
+        sizeHint_(sizeHint),
+        fd_(fd) {}
 
   // Feeds the next raw bytes. Returns false once a zero byte has ended the text, after which
   // nothing more is to be fed.
@@ -150,7 +162,7 @@ class Normaliser {
       EndWhileComparing();
       return;
     }
-    if (owedLF_) Put(kLF);
+    if (owedLF_) PutLF();
     owedLF_ = false;
     CheckCapacity();
   }
@@ -167,6 +179,17 @@ class Normaliser {
       ++matched_;  // the content's LF after the matched CR
     }
     return matched_ == current_.size();
+  }
+
+  // The line index of the new content, in the form TextStore keeps: the start of every line,
+  // then the end of the last one plus two. Called after TakeResult.
+  std::vector<std::uint32_t> TakeStarts(const std::string& content) {
+    if (content.empty()) return {};
+    if (content.back() != kLF) starts_.push_back(static_cast<std::uint32_t>(content.size() + 2));
+    // An estimate far above the count is given back; up to twice the need stays within the
+    // memory a line may use.
+    if (starts_.capacity() - starts_.size() > starts_.size() / 8 + 1024) starts_.shrink_to_fit();
+    return std::move(starts_);
   }
 
   std::string TakeResult() {
@@ -221,7 +244,7 @@ class Normaliser {
         ++matched_;  // the content's LF after the matched CR
       } else {
         StartBuilding(matched_ + 1);
-        Put(kLF);
+        PutLF();
         owedLF_ = false;
         return;
       }
@@ -245,12 +268,27 @@ class Normaliser {
     out_.reserve(std::min(expected, capacity_ + 1));
     AdviseHugePages(out_.data(), out_.capacity());
     out_.append(current_, 0, matched_);
+    // Lines as many as the current content has for its size, and some to spare.
+    const std::size_t lines = currentStarts_.empty() ? 0 : currentStarts_.size() - 1;
+    const std::size_t reserve =
+        current_.empty() ? expected / 32
+                         : static_cast<std::size_t>(static_cast<double>(lines) *
+                                                    static_cast<double>(expected) /
+                                                    static_cast<double>(current_.size()) * 1.05);
+    starts_.reserve(reserve + 1024);
+    AdviseHugePages(starts_.data(), starts_.capacity() * sizeof(std::uint32_t));
+    starts_.push_back(0);
+    // The entries of the current content's lines that end within the shared start: a line
+    // start after an LF at most at matched_.
+    const auto shared = std::upper_bound(currentStarts_.begin() + (currentStarts_.empty() ? 0 : 1),
+                                         currentStarts_.end(), static_cast<std::uint32_t>(matched_));
+    if (!currentStarts_.empty()) starts_.insert(starts_.end(), currentStarts_.begin() + 1, shared);
   }
 
   // Appends the normalised raw[k, n) to out_. Returns true when a zero byte ended the text.
   bool Build(const char* raw, std::size_t n, std::size_t k) {
     if (k < n && owedLF_) {
-      Put(kLF);
+      PutLF();
       owedLF_ = false;
       if (raw[k] == kLF) ++k;
     }
@@ -268,14 +306,16 @@ class Normaliser {
         }
         if (raw[k + 1] == kLF) {
           k += 2;  // a CR LF break is already normal
+          starts_.push_back(static_cast<std::uint32_t>(out_.size() + (k - run)));
           continue;
         }
         Put(raw + run, k + 1 - run);
-        Put(kLF);
+        PutLF();
         run = ++k;
       } else if (b == kLF) {
         Put(raw + run, k - run);
         Put("\r\n", 2);
+        starts_.push_back(static_cast<std::uint32_t>(out_.size()));
         run = ++k;
       } else {
         Put(raw + run, k - run);
@@ -292,7 +332,12 @@ class Normaliser {
     }
     out_.append(bytes, n);
   }
-  void Put(char byte) { Put(&byte, 1); }
+  // Puts the LF that ends a line.
+  void PutLF() {
+    const char lf = kLF;
+    Put(&lf, 1);
+    starts_.push_back(static_cast<std::uint32_t>(out_.size()));
+  }
 
   // Moves out_ into a fresh buffer of `capacity` bytes, advised as every new one is.
   void Reallocate(std::size_t capacity) {
@@ -311,6 +356,7 @@ class Normaliser {
   }
 
   const std::string& current_;
+  const std::vector<std::uint32_t>& currentStarts_;
   const std::size_t capacity_;
   const std::size_t sizeHint_;
   const int fd_;
@@ -319,6 +365,7 @@ class Normaliser {
   bool owedLF_ = false;
   bool building_ = false;
   std::string out_;
+  std::vector<std::uint32_t> starts_;  // the line index of out_, without its closing entry
 };
 
 [[noreturn]] void ThrowCannotOpen(const std::string& path, int code) {
@@ -379,7 +426,7 @@ void TextStore::ReadAndTake(int fd, const std::string& path) {
   const Source source = SourceOf(buffer, got);
   const std::size_t mark = MarkLength(source);
 
-  Normaliser normaliser(content_, capacity_, 0, fd);
+  Normaliser normaliser(content_, starts_, capacity_, 0, fd);
   const bool utf16 = source == Source::kUtf16LE || source == Source::kUtf16BE;
   Utf16Decoder decoder(source == Source::kUtf16BE);
   char* decoded = utf16 ? DecodeBuffer() : nullptr;
@@ -399,7 +446,9 @@ void TextStore::ReadAndTake(int fd, const std::string& path) {
   if (open && utf16) normaliser.Feed(decoded, decoder.Finish(decoded));
   normaliser.Finish();
   if (normaliser.Changed()) {
-    Take(normaliser.TakeResult(), source);
+    std::string content = normaliser.TakeResult();
+    std::vector<std::uint32_t> starts = normaliser.TakeStarts(content);
+    Take(std::move(content), source, &starts);
   } else {
     Keep(source);
   }
@@ -445,7 +494,7 @@ bool TextStore::MatchesInPlace(int fd, Source& source) {
   }
   const char* bytes = map_.View(fd, info.st_dev, info.st_ino, size);
   if (bytes == nullptr) return false;
-  Normaliser normaliser(content_, capacity_, size);
+  Normaliser normaliser(content_, starts_, capacity_, size);
   // The mark is read within the guard too: the file may have been cut short since.
   return GuardedCompare([&] {
     source = SourceOf(bytes, size);
@@ -480,13 +529,14 @@ void TextStore::FileMap::Release() {
 }
 
 void TextStore::SetText(std::string bytes) {
-  Normaliser normaliser(content_, capacity_, bytes.size());
+  Normaliser normaliser(content_, starts_, capacity_, bytes.size());
   normaliser.Feed(bytes.data(), bytes.size());
   normaliser.Finish();
   if (!normaliser.Changed()) return;
   std::string content = normaliser.TakeResult();
+  std::vector<std::uint32_t> starts = normaliser.TakeStarts(content);
   const Utf8Scan scan = ScanUtf8(content);
-  Replace(std::move(content), kind_, scan);
+  Replace(std::move(content), kind_, scan, &starts);
 }
 
 std::string_view TextStore::Line(int i) const {
@@ -517,54 +567,107 @@ void TextStore::Keep(Source source) {
   ++version_;
 }
 
-void TextStore::Take(std::string content, Source source) {
+void TextStore::Take(std::string content, Source source, std::vector<std::uint32_t>* starts) {
   Utf8Scan scan = ScanUtf8(content);
   if (source == Source::kPlain) {
-    Replace(std::move(content), LooksLikeUtf8(scan) ? TextKind::kUtf8 : TextKind::kEightBit, scan);
+    Replace(std::move(content), LooksLikeUtf8(scan) ? TextKind::kUtf8 : TextKind::kEightBit, scan,
+            starts);
     return;
   }
   if (!scan.valid) {
     // Only ill-formed UTF-8 behind a mark: mending may give back what the store holds, as
     // the comparison while reading saw the unmended bytes.
     content = MendUtf8(content);
+    starts = nullptr;  // mending changes the offsets
     scan = Utf8Scan{true, true};
     if (content.size() > capacity_) throw Error("Text exceeds memo capacity");
     if (kind_ == TextKind::kUtf8 && content == content_) return;
   }
-  Replace(std::move(content), TextKind::kUtf8, scan);
+  Replace(std::move(content), TextKind::kUtf8, scan, starts);
 }
 
-void TextStore::Replace(std::string content, TextKind kind, Utf8Scan scan) {
+void TextStore::Replace(std::string content, TextKind kind, Utf8Scan scan,
+                        std::vector<std::uint32_t>* starts) {
   content_ = std::move(content);
   kind_ = kind;
   scan_ = scan;
-  RebuildIndex();
+  if (starts != nullptr) {
+    starts_ = std::move(*starts);
+    count_ = starts_.empty() ? 0 : static_cast<int>(starts_.size() - 1);
+  } else {
+    RebuildIndex();
+  }
   ++version_;
 }
+
+namespace {
+
+// The number of LF bytes in text[0, size).
+std::size_t CountBreaks(const char* text, std::size_t size) {
+  std::size_t count = 0;
+  std::size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  // Each compare gives -1 in a byte lane per LF; the lanes are summed into bytes for up to
+  // 255 blocks, then into two 64-bit totals, so no bit count instruction is needed.
+  const __m128i lf = _mm_set1_epi8(kLF);
+  const __m128i zero = _mm_setzero_si128();
+  while (i + 16 <= size) {
+    const std::size_t blocks = std::min<std::size_t>((size - i) / 16, 255);
+    __m128i lanes = zero;
+    for (std::size_t b = 0; b < blocks; ++b, i += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(block, lf));
+    }
+    const __m128i sums = _mm_sad_epu8(lanes, zero);
+    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+  }
+#endif
+  for (; i < size; ++i) count += text[i] == kLF ? 1 : 0;
+  return count;
+}
+
+// Writes the offset after every LF of text[0, size) to `out`, in order; returns the end.
+std::uint32_t* WriteLineStarts(const char* text, std::size_t size, std::uint32_t* out) {
+  std::size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  const __m128i lf = _mm_set1_epi8(kLF);
+  for (; i + 16 <= size; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
+    while (bits != 0) {
+      *out++ = static_cast<std::uint32_t>(i + static_cast<std::size_t>(std::countr_zero(bits)) + 1);
+      bits &= bits - 1;
+    }
+  }
+#endif
+  for (; i < size; ++i) {
+    if (text[i] == kLF) *out++ = static_cast<std::uint32_t>(i + 1);
+  }
+  return out;
+}
+
+}  // namespace
 
 void TextStore::RebuildIndex() {
   const char* text = content_.data();
   const std::size_t size = content_.size();
   // Every LF of the content ends a line; the text after the last LF is a line when it is
   // not empty. Counting first lets the index be allocated once, at its exact size.
-  const std::size_t breaks = static_cast<std::size_t>(std::count(text, text + size, kLF));
+  const std::size_t breaks = CountBreaks(text, size);
   const bool openLast = size > 0 && text[size - 1] != kLF;
   const std::size_t count = breaks + (openLast ? 1 : 0);
 
   std::vector<std::uint32_t> starts;
   if (count > 0) {
+    // Sized without being filled first: every entry is written below.
     starts.reserve(count + 1);
     AdviseHugePages(starts.data(), starts.capacity() * sizeof(std::uint32_t));
-    starts.push_back(0);
-    const char* end = text + size;
-    for (const char* p = text; p < end;) {
-      const void* lf = std::memchr(p, kLF, static_cast<std::size_t>(end - p));
-      if (lf == nullptr) break;
-      p = static_cast<const char*>(lf) + 1;
-      starts.push_back(static_cast<std::uint32_t>(p - text));
-    }
+    starts.resize(count + 1);
+    starts[0] = 0;
+    std::uint32_t* end = WriteLineStarts(text, size, starts.data() + 1);
     // The entry after the last counted line is its end plus two, as if a break followed it.
-    if (openLast) starts.push_back(static_cast<std::uint32_t>(size + 2));
+    if (openLast) *end = static_cast<std::uint32_t>(size + 2);
   }
   starts_ = std::move(starts);
   count_ = static_cast<int>(count);

@@ -118,9 +118,12 @@ class TextStore {
   char* DecodeBuffer();
   // The content stays; a file written as `source` gives it the kind that follows from that.
   void Keep(Source source);
-  // A new content read from a file written as `source`.
-  void Take(std::string content, Source source);
-  void Replace(std::string content, TextKind kind, Utf8Scan scan);
+  // A new content read from a file written as `source`, with its line index when the reading
+  // built one.
+  void Take(std::string content, Source source, std::vector<std::uint32_t>* starts = nullptr);
+  // The index is built from the content unless `starts` brings it.
+  void Replace(std::string content, TextKind kind, Utf8Scan scan,
+               std::vector<std::uint32_t>* starts = nullptr);
   void RebuildIndex();
 
   std::size_t capacity_;

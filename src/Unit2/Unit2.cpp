@@ -253,10 +253,14 @@ void TForm2::ShowLineAt(int index) {
 
 void TForm2::NextLine() { ShowLineAt(Timer1->Tag()); }
 
+int TForm2::ShownLine(int index, int count) {
+  // The line on show is the one before the index; an index of 0 follows the last line.
+  return index == 0 ? count - 1 : index - 1;
+}
+
 void TForm2::PreviousLine() {
   const int count = Form1->Memo1->Lines().Count();
-  // The line on show is the one before the index; an index of 0 follows the last line.
-  const int shown = Timer1->Tag() == 0 ? count - 1 : Timer1->Tag() - 1;
+  const int shown = ShownLine(Timer1->Tag(), count);
   const int previous = shown <= 0 || shown > count ? count - 1 : shown - 1;
   ShowLineAt(std::max(previous, 0));
 }
@@ -289,8 +293,7 @@ void TForm2::ShowPace() {
 std::string TForm2::PaceText(std::uint32_t intervalMs) { return std::to_string(intervalMs) + " ms a line"; }
 
 std::string TForm2::ProgressText(int index, int count, std::uint32_t intervalMs) {
-  // The line on show is the one before the index; an index of 0 follows the last line.
-  const int line = index == 0 ? count : index;
+  const int line = ShownLine(index, count) + 1;
   const std::uint64_t left = std::uint64_t(std::max(count - line, 0)) * intervalMs;
   const std::uint64_t seconds = (left + 500) / 1000;
   char time[32];

@@ -68,6 +68,8 @@ class TForm2 : public kit::TForm {
 
   // The pace box's value `steps` steps from a line interval: never below one
   // step, never past the longest interval 32 bits hold.
+  // The number of the line on show, counted from 0, for the line index `index`.
+  static int ShownLine(int index, int count);
   static int SteppedDelay(std::uint32_t intervalMs, int steps);
   static std::string PaceText(std::uint32_t intervalMs);
   // "line n of N · 100 ms a line · about m:ss left", for the line index

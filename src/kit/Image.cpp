@@ -26,7 +26,7 @@ TImage::TImage(QWidget* parent, std::string name) : QWidget(parent), TControl(*t
 
 const PreparedPicture* TImage::Prepared(const std::string& path) const {
   for (const auto& picture : prepared_) {
-    if (picture.Path() == path && picture.Area() == size() && picture.Ratio() == devicePixelRatioF()) {
+    if (picture.Path() == path && picture.PreparedFor(size(), devicePixelRatioF())) {
       return &picture;
     }
   }
@@ -73,8 +73,7 @@ void TImage::paintEvent(QPaintEvent*) {
   // A picture decoded for this size and screen is drawn pixel for pixel; one decoded for
   // another size or screen, or drawn otherwise than fitted, is scaled on the way.
   const bool fitted = center_ && proportional_ && stretch_;
-  const bool fits = fitted && picture_->Area() == size() &&
-                    picture_->Ratio() == painter.device()->devicePixelRatioF();
+  const bool fits = fitted && picture_->PreparedFor(size(), painter.device()->devicePixelRatioF());
   const QRectF target =
       fits ? picture_->Target()
            : QRectF(FitPicture(picture_->PictureSize(), size(), center_, proportional_, stretch_));

@@ -30,6 +30,8 @@ class PreparedPicture {
   QSize Area() const { return area_; }
   // Device pixels to a logical pixel of the screen the picture was prepared for.
   qreal Ratio() const { return ratio_; }
+  // Whether it was decoded for this area on a screen of this ratio, so it is drawn as it is.
+  bool PreparedFor(QSize area, qreal ratio) const { return area_ == area && ratio_ == ratio; }
   // Whether the file is still the one that was read: one stat(), no reading.
   bool StillCurrent() const;
 

@@ -1,6 +1,7 @@
 #include "kit/ColorBox.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHash>
@@ -125,15 +126,20 @@ QString ShownName(const NamedColor& entry, bool pretty) {
   return QString::fromLatin1(entry.readable);
 }
 
-// Gives every row of the dropped-down list the box's item height.
+// Gives every row of the dropped-down list the box's item height, and the width of its swatch
+// and name. Measured here rather than by the style, which would draw the swatch and lay out
+// the name as a paragraph only to learn a width the list hardly uses.
 class ItemDelegate : public QStyledItemDelegate {
  public:
   ItemDelegate(QObject* parent, const int& height) : QStyledItemDelegate(parent), height_(height) {}
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QSize size = QStyledItemDelegate::sizeHint(option, index);
-    size.setHeight(height_);
-    return size;
+    const QString name = index.data(Qt::DisplayRole).toString();
+    // The style's margins round the swatch and round the name.
+    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+    return {option.decorationSize.width() + option.fontMetrics.horizontalAdvance(name) + 4 * margin,
+            height_};
   }
 
  private:
@@ -205,12 +211,12 @@ void TColorBox::SetStyle(TColorBoxStyles style) {
 void TColorBox::SetItemHeight(int height) {
   itemHeight_ = std::max(height, 6);
   setIconSize(QSize(itemHeight_ + 6, itemHeight_ - 4));
+  // The new icon size makes the list measure its rows again when it is next shown.
   RefreshSwatches();
-  // The popup measures its rows again when it is next shown.
-  view()->doItemsLayout();
 }
 
 void TColorBox::SetFlat(bool flat) {
+  if (flat == flat_) return;
   flat_ = flat;
   ApplyLook();
 }
@@ -256,6 +262,7 @@ TColor TColorBox::ItemColor(int index) const {
 }
 
 void TColorBox::showPopup() {
+  ensurePolished();
   const QAbstractItemView& list = *view();
   const QFontMetrics metrics(list.font());
   int widest = 0;
@@ -320,7 +327,15 @@ void TColorBox::RefreshSwatches() {
   update();
 }
 
+bool TColorBox::event(QEvent* event) {
+  const bool handled = QComboBox::event(event);
+  if (event->type() == QEvent::Polish && lookPending_) ApplyLook();
+  return handled;
+}
+
 void TColorBox::ApplyLook() {
+  lookPending_ = !testAttribute(Qt::WA_WState_Polished);
+  if (lookPending_) return;
   // The list always drops down below the box with a scroll bar, as a classic
   // list does, rather than as a menu laid over it that some styles prefer.
   QString sheet = QStringLiteral("QComboBox { combobox-popup: 0; }");

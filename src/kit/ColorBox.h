@@ -67,12 +67,15 @@ class TColorBox : public QComboBox, public TControl {
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   bool HasCustomEntry() const;
   void Fill();
   void SetItemColor(int index, TColor color);
   void RefreshSwatches();
+  // Styles the box for its look. Until the box is first polished (as it is first shown) this
+  // only notes that it is to be done, so that a box set up in steps is styled once.
   void ApplyLook();
   void SelectSilently(int index);
   // The user chose an entry: in the dropped-down list, or by moving onto it
@@ -84,6 +87,7 @@ class TColorBox : public QComboBox, public TControl {
   TColorBoxStyles style_;
   int itemHeight_ = 16;
   bool flat_ = false;
+  bool lookPending_ = false;
   // The value Selected reports while no entry stands selected: the one set
   // before the list was filled, or one no entry carries.
   TColor held_ = clBlack;

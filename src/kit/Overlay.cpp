@@ -84,6 +84,12 @@ QFont TOverlay::TextFont() const {
 }
 
 void TOverlay::Place() {
+  unplaced_ = !isVisible() && text_.empty();
+  if (!unplaced_) PlaceNow();
+}
+
+void TOverlay::PlaceNow() {
+  unplaced_ = false;
   const QFontMetrics metrics(TextFont());
   const std::vector<Row> rows = RowsOf(text_);
   const int first = FirstColumnWidth(rows, metrics);
@@ -104,6 +110,12 @@ void TOverlay::Place() {
       break;
   }
   setGeometry(QRect(at, size));
+}
+
+bool TOverlay::event(QEvent* event) {
+  // Sent as the overlay is shown, before it is first painted.
+  if (event->type() == QEvent::Show && unplaced_) PlaceNow();
+  return QWidget::event(event);
 }
 
 bool TOverlay::eventFilter(QObject* watched, QEvent* event) {

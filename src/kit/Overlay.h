@@ -36,19 +36,24 @@ class TOverlay : public QWidget, public TControl {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void AppearanceChanged() override;
 
  private:
   QFont TextFont() const;
-  // Sizes the control to its text and puts it in its place in the parent.
+  // Sizes the control to its text and puts it in its place in the parent. An overlay off the
+  // screen and without text only notes that it has to, and does it when it is given text or
+  // shown: most are never used, and measuring them would load their fonts at start.
   void Place();
+  void PlaceNow();
 
   std::string text_;
   TOverlayPlace place_ = TOverlayPlace::opTopRight;
   int fontHeight_ = -14;
   double opacity_ = 1.0;
   bool boxed_ = false;
+  bool unplaced_ = false;
 };
 
 }  // namespace velmora::kit

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <deque>
@@ -330,6 +332,30 @@ TEST_F(ColorBoxTest, EachSwatchShowsItsEntrysColourAtTheItemHeight) {
   box->SetItemHeight(20);
   EXPECT_EQ(LookOf(*box, 2).size, QSize(26, 16));
   EXPECT_EQ(LookOf(*box, 2).inside, ToQColor(clMaroon));
+}
+
+// Flat: a one-pixel frame in the palette's mid tone round a field in the base colour; the list
+// drops down below the box, a row of the item height for each entry, with no scrolling sideways.
+TEST_F(ColorBoxTest, TheFlatBoxDropsItsListBelowItInRowsOfTheItemHeight) {
+  const QImage look = box->grab().toImage();
+  EXPECT_EQ(look.pixel(0, look.height() / 2), box->palette().color(QPalette::Mid).rgb());
+  EXPECT_EQ(look.pixel(look.width() / 2, 1), box->palette().color(QPalette::Base).rgb());
+
+  for (const int height : {16, 20}) {
+    SCOPED_TRACE(height);
+    box->SetItemHeight(height);
+    box->showPopup();
+    const QAbstractItemView& list = *box->view();
+    ASSERT_TRUE(list.isVisible());
+    EXPECT_GE(list.mapToGlobal(QPoint(0, 0)).y(), box->mapToGlobal(QPoint(0, box->height())).y());
+    for (const int row : {0, 2, 30}) {
+      const QRect place = list.visualRect(box->model()->index(row, 0));
+      EXPECT_EQ(place.height(), height) << row;
+      EXPECT_GE(place.width(), list.viewport()->width()) << row;
+    }
+    EXPECT_FALSE(list.horizontalScrollBar()->isVisible());
+    box->hidePopup();
+  }
 }
 
 TEST(ColorBoxItems, RejectsAPositionOutsideTheList) {

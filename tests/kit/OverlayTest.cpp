@@ -1,0 +1,83 @@
+// The overlay's place in its control: in the corner, at the top or in the middle, sized to its
+// text, whether it was given its text, its size or its place before or after it was shown.
+
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+
+#include "kit/Overlay.h"
+#include "kit/Panel.h"
+#include "support/Harness.h"
+
+namespace velmora::kit {
+namespace {
+
+class OverlayTest : public velmora::testing::AppFixture {
+ protected:
+  OverlayTest() {
+    panel.SetFont(TFont("Arial", -11, clBlack));
+    panel.resize(500, 300);
+  }
+
+  // Where an overlay of `rows` rows, the widest `width` pixels, in a font `height` pixels
+  // high, belongs in the panel.
+  QRect Expected(TOverlayPlace place, int height, int width, int rows) const {
+    TFont font = panel.Font();
+    font.SetHeight(height);
+    const QFontMetrics metrics(font.ToQFont());
+    const QSize size(width + 16, rows * metrics.lineSpacing() + 16);
+    switch (place) {
+      case TOverlayPlace::opTopRight: return {QPoint(panel.width() - 12 - size.width(), 12), size};
+      case TOverlayPlace::opTopCenter: return {QPoint((panel.width() - size.width()) / 2, 12), size};
+      case TOverlayPlace::opCenter: break;
+    }
+    return {QPoint((panel.width() - size.width()) / 2, (panel.height() - size.height()) / 2), size};
+  }
+
+  TPanel panel{nullptr, "Panel"};
+};
+
+TEST_F(OverlayTest, TakesItsPlaceWhenShownAndKeepsItAsItsControlResizes) {
+  struct Case {
+    TOverlayPlace place;
+    int height;
+  };
+  for (const Case c : {Case{TOverlayPlace::opTopRight, -14}, Case{TOverlayPlace::opTopCenter, -20},
+                       Case{TOverlayPlace::opCenter, -16}}) {
+    SCOPED_TRACE(int(c.place));
+    panel.hide();
+    panel.resize(500, 300);
+    // Set up as a window sets up its overlays before it is shown: no text yet, hidden.
+    auto* overlay = new TOverlay(&panel, "Overlay");
+    overlay->SetPlace(c.place);
+    overlay->SetFontHeight(c.height);
+    overlay->SetVisible(false);
+    panel.show();
+
+    // Shown without text: an empty box in its place.
+    overlay->SetVisible(true);
+    EXPECT_EQ(overlay->Widget().geometry(), Expected(c.place, c.height, 0, 1));
+
+    // Given text while shown, then while hidden in a hidden control: placed either way, so
+    // a window can ask where it would lie before it shows it.
+    overlay->SetText("one\ntwo");
+    TFont font = panel.Font();
+    font.SetHeight(c.height);
+    const int two = QFontMetrics(font.ToQFont()).horizontalAdvance("two");
+    const int width = std::max(QFontMetrics(font.ToQFont()).horizontalAdvance("one"), two);
+    EXPECT_EQ(overlay->Widget().geometry(), Expected(c.place, c.height, width, 2));
+    overlay->SetVisible(false);
+    panel.hide();
+    overlay->SetText("two");
+    EXPECT_EQ(overlay->Widget().geometry(), Expected(c.place, c.height, two, 1));
+
+    panel.resize(640, 480);
+    panel.show();
+    overlay->SetVisible(true);
+    EXPECT_EQ(overlay->Widget().geometry(), Expected(c.place, c.height, two, 1));
+    delete overlay;
+  }
+}
+
+}  // namespace
+}  // namespace velmora::kit

@@ -1,13 +1,30 @@
 #include "kit/SpinEdit.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QLocale>
 #include <climits>
 
 namespace velmora::kit {
 
+namespace detail {
+
+ParentFontAsDefault::ParentFontAsDefault(QWidget* parent) : saved_(QGuiApplication::font()) {
+  if (!parent || parent->font() == saved_) return;
+  QGuiApplication::setFont(parent->font());
+  swapped_ = true;
+}
+
+void ParentFontAsDefault::Restore() {
+  if (swapped_) QGuiApplication::setFont(saved_);
+  swapped_ = false;
+}
+
+}  // namespace detail
+
 TSpinEdit::TSpinEdit(QWidget* parent, std::string name)
-    : QAbstractSpinBox(parent), TControl(*this, std::move(name)) {
+    : ParentFontAsDefault(parent), QAbstractSpinBox(parent), TControl(*this, std::move(name)) {
+  Restore();
   setButtonSymbols(QAbstractSpinBox::UpDownArrows);
   setAccelerated(false);
   SetValue(0);

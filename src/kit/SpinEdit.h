@@ -3,12 +3,28 @@
 // read from the text: anything that is not a whole number reads as 0.
 
 #include <QAbstractSpinBox>
+#include <QFont>
 
 #include "kit/Control.h"
 
 namespace velmora::kit {
 
-class TSpinEdit : public QAbstractSpinBox, public TControl {
+namespace detail {
+// Makes the application's font, for as long as it lives, the font the spin box will have.
+// The edit a spin box is built with lays its text out once in the application's font before
+// it takes the box's own, which would load a font engine that nothing uses.
+class ParentFontAsDefault {
+ public:
+  explicit ParentFontAsDefault(QWidget* parent);
+  void Restore();
+
+ private:
+  QFont saved_;
+  bool swapped_ = false;
+};
+}  // namespace detail
+
+class TSpinEdit : private detail::ParentFontAsDefault, public QAbstractSpinBox, public TControl {
  public:
   TSpinEdit(QWidget* parent, std::string name);
 

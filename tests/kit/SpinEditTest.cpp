@@ -1,8 +1,10 @@
 // The pace box: whole numbers without limits; any other text reads as 0.
 
+#include <QApplication>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
+#include "kit/Panel.h"
 #include "kit/SpinEdit.h"
 
 namespace velmora::kit {
@@ -42,6 +44,21 @@ TEST(SpinEdit, ArrowsStepByOneWithoutLimits) {
   EXPECT_EQ(box.Value(), 0);
   box.stepBy(1);
   EXPECT_EQ(box.Value(), 1);
+}
+
+// Built in a window, the box and its edit take the window's font, and the application's
+// font, which dialogs and message boxes use, is what it was.
+TEST(SpinEdit, TakesItsWindowsFontAndLeavesTheApplicationsAlone) {
+  const QFont application = QApplication::font();
+  TPanel window(nullptr, "Panel1");
+  window.SetFont(TFont("Times New Roman", -23, clBlack));
+  auto* box = new TSpinEdit(&window, "SpinEdit1");
+  EXPECT_EQ(QApplication::font(), application);
+  EXPECT_EQ(QGuiApplication::font(), application);
+  EXPECT_EQ(box->lineEdit()->font().family(), window.Font().ToQFont().family());
+  EXPECT_EQ(box->lineEdit()->font().pixelSize(), 23);
+  QWidget later;
+  EXPECT_EQ(later.font(), application);
 }
 
 }  // namespace

@@ -20,8 +20,8 @@
 #include <benchmark/benchmark.h>
 
 #include "jpeg/JpegEncoder.h"
-#include "kit/Jpeg.h"
-#include "kit/PreparedPicture.h"
+#include "kit/pictures/Jpeg.h"
+#include "kit/pictures/PreparedPicture.h"
 #include "support/Table.h"
 
 namespace {

@@ -20,8 +20,8 @@
 
 #include "Unit1/Unit1.h"
 #include "Unit2/Unit2.h"
-#include "kit/Application.h"
-#include "kit/Scheduler.h"
+#include "kit/forms/Application.h"
+#include "kit/time/Scheduler.h"
 #include "support/Table.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "kit/Jpeg.h"
-#include "kit/PreparedPicture.h"
+#include "kit/pictures/Jpeg.h"
+#include "kit/pictures/PreparedPicture.h"
 #include "store/Error.h"
 
 namespace {

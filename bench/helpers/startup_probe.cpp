@@ -8,7 +8,7 @@
 #include "Unit1/Unit1.h"
 #include "Unit2/Unit2.h"
 #include "helpers/FirstPaint.h"
-#include "kit/Application.h"
+#include "kit/forms/Application.h"
 
 int main(int, char** argv) {
   using velmora::bench::Stamp;

@@ -1,7 +1,7 @@
 #include "Unit1/Unit1.h"
 
 #include "Unit2/Unit2.h"
-#include "kit/Application.h"
+#include "kit/forms/Application.h"
 #include "store/Error.h"
 
 namespace velmora {

@@ -4,17 +4,17 @@
 
 #include <memory>
 
-#include "kit/Bevel.h"
-#include "kit/BitBtn.h"
-#include "kit/CheckBox.h"
-#include "kit/ColorBox.h"
-#include "kit/Dialogs.h"
-#include "kit/FileListBox.h"
-#include "kit/Form.h"
-#include "kit/Label.h"
-#include "kit/Memo.h"
-#include "kit/RadioGroup.h"
-#include "kit/SpinEdit.h"
+#include "kit/controls/Bevel.h"
+#include "kit/buttons/BitBtn.h"
+#include "kit/buttons/CheckBox.h"
+#include "kit/fields/ColorBox.h"
+#include "kit/dialogs/Dialogs.h"
+#include "kit/fields/FileListBox.h"
+#include "kit/forms/Form.h"
+#include "kit/controls/Label.h"
+#include "kit/fields/Memo.h"
+#include "kit/buttons/RadioGroup.h"
+#include "kit/fields/SpinEdit.h"
 #include "store/IniFile.h"
 
 namespace velmora {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "Unit1/Unit1.h"
-#include "kit/Application.h"
+#include "kit/forms/Application.h"
 
 namespace velmora {
 

@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
-#include "kit/Form.h"
-#include "kit/Image.h"
-#include "kit/Label.h"
-#include "kit/Overlay.h"
-#include "kit/Panel.h"
-#include "kit/PopupMenu.h"
-#include "kit/Timer.h"
+#include "kit/forms/Form.h"
+#include "kit/controls/Image.h"
+#include "kit/controls/Label.h"
+#include "kit/controls/Overlay.h"
+#include "kit/controls/Panel.h"
+#include "kit/buttons/PopupMenu.h"
+#include "kit/time/Timer.h"
 
 namespace velmora {
 

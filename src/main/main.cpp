@@ -5,7 +5,7 @@
 
 #include "Unit1/Unit1.h"
 #include "Unit2/Unit2.h"
-#include "kit/Application.h"
+#include "kit/forms/Application.h"
 
 int main(int, char** argv) {
   // The program takes no arguments: Qt sees only the program's own name.

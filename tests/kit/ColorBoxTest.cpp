@@ -1,7 +1,7 @@
 // The colour list: its entries, the selection by value, the "Custom..." entry
 // with its dialog, and the keys of the closed list.
 
-#include "kit/ColorBox.h"
+#include "kit/fields/ColorBox.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractItemView>
@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/Application.h"
-#include "kit/ColorDialog.h"
+#include "kit/forms/Application.h"
+#include "kit/dialogs/ColorDialog.h"
 #include "support/Harness.h"
 
 namespace velmora::kit {

@@ -11,9 +11,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 
-#include "kit/Dialogs.h"
-#include "kit/FontDialogWindow.h"
-#include "kit/OpenFileDialog.h"
+#include "kit/dialogs/Dialogs.h"
+#include "kit/dialogs/FontDialogWindow.h"
+#include "kit/dialogs/OpenFileDialog.h"
 #include "store/Error.h"
 #include "support/Harness.h"
 

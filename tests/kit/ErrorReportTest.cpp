@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kit/ErrorReport.h"
+#include "kit/dialogs/ErrorReport.h"
 #include "store/Error.h"
 #include "support/Harness.h"
 

@@ -7,7 +7,7 @@
 
 #include <QFontInfo>
 
-#include "kit/Font.h"
+#include "kit/text/Font.h"
 
 namespace velmora::kit {
 namespace {

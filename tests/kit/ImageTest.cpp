@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kit/Image.h"
+#include "kit/controls/Image.h"
 #include "support/Harness.h"
 #include "support/Ink.h"
 #include "support/JpegFixtures.h"

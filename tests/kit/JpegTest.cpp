@@ -21,8 +21,8 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-#include "kit/Jpeg.h"
-#include "kit/PreparedPicture.h"
+#include "kit/pictures/Jpeg.h"
+#include "kit/pictures/PreparedPicture.h"
 #include "support/AsUser.h"
 #include "support/ErrorOf.h"
 #include "support/JpegFixtures.h"

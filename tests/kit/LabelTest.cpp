@@ -8,8 +8,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "kit/Label.h"
-#include "kit/Panel.h"
+#include "kit/controls/Label.h"
+#include "kit/controls/Panel.h"
 #include "support/Harness.h"
 #include "support/Ink.h"
 

@@ -5,8 +5,8 @@
 
 #include <QFontMetrics>
 
-#include "kit/Overlay.h"
-#include "kit/Panel.h"
+#include "kit/controls/Overlay.h"
+#include "kit/controls/Panel.h"
 #include "support/Harness.h"
 
 namespace velmora::kit {

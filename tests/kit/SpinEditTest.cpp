@@ -4,8 +4,8 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
-#include "kit/Panel.h"
-#include "kit/SpinEdit.h"
+#include "kit/controls/Panel.h"
+#include "kit/fields/SpinEdit.h"
 
 namespace velmora::kit {
 namespace {

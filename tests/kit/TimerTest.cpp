@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "kit/Timer.h"
+#include "kit/time/Timer.h"
 #include "store/Error.h"
 #include "support/Harness.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "kit/Font.h"
-#include "kit/Label.h"
-#include "kit/Memo.h"
+#include "kit/text/Font.h"
+#include "kit/controls/Label.h"
+#include "kit/fields/Memo.h"
 #include "store/TextStore.h"
 #include "support/Harness.h"
 #include "support/ReferenceText.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "kit/Application.h"
-#include "kit/ManualClock.h"
-#include "kit/Seams.h"
+#include "kit/forms/Application.h"
+#include "kit/time/ManualClock.h"
+#include "kit/forms/Seams.h"
 
 namespace velmora::testing {
 

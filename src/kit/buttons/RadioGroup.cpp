@@ -1,0 +1,85 @@
+#include "kit/buttons/RadioGroup.h"
+
+#include "kit/forms/Application.h"
+
+namespace velmora::kit {
+
+TRadioGroup::TRadioGroup(QWidget* parent, std::string name)
+    : QGroupBox(parent), TControl(*this, std::move(name)) {
+  group_.setExclusive(true);
+  connect(&group_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+    if (!checked) return;
+    FixTabStop();
+    if (!quiet_ && OnClick) Application->Dispatch([this] { OnClick(this); });
+  });
+  AppearanceChanged();
+}
+
+void TRadioGroup::SetCaption(std::u8string_view caption) {
+  setTitle(FromU8(caption));
+}
+
+void TRadioGroup::SetItems(const std::vector<std::u8string_view>& items) {
+  for (auto* button : buttons_) delete button;
+  buttons_.clear();
+  int id = 0;
+  for (auto item : items) {
+    auto* button = new QRadioButton(
+        FromU8(item), this);
+    group_.addButton(button, id++);
+    button->show();
+    buttons_.push_back(button);
+  }
+  ArrangeButtons();
+  FixTabStop();
+  AppearanceChanged();
+}
+
+int TRadioGroup::ItemIndex() const { return group_.checkedId(); }
+
+void TRadioGroup::SetItemIndex(int index) {
+  quiet_ = true;
+  if (index >= 0 && index < Count()) {
+    buttons_[std::size_t(index)]->setChecked(true);
+  } else if (auto* checked = group_.checkedButton()) {
+    group_.setExclusive(false);
+    checked->setChecked(false);
+    group_.setExclusive(true);
+  }
+  FixTabStop();
+  quiet_ = false;
+}
+
+void TRadioGroup::FixTabStop() {
+  // The group is one tab stop: Tab enters it on the checked item (or the
+  // first when none is), and the arrow keys move between the items.
+  const int checked = std::max(0, ItemIndex());
+  for (int i = 0; i < Count(); ++i) {
+    buttons_[std::size_t(i)]->setFocusPolicy(i == checked ? Qt::StrongFocus : Qt::ClickFocus);
+  }
+}
+
+void TRadioGroup::resizeEvent(QResizeEvent* event) {
+  QGroupBox::resizeEvent(event);
+  ArrangeButtons();
+}
+
+void TRadioGroup::AppearanceChanged() {
+  TControl::AppearanceChanged();
+  for (auto* button : buttons_) {
+    button->setFont(font());
+    button->setPalette(palette());
+  }
+}
+
+void TRadioGroup::ArrangeButtons() {
+  // The items share the room below the caption in equal rows.
+  if (buttons_.empty()) return;
+  const int top = fontMetrics().height();
+  const int rowHeight = std::max(1, (height() - top - 4) / Count());
+  for (int i = 0; i < Count(); ++i) {
+    buttons_[std::size_t(i)]->setGeometry(8, top + i * rowHeight, width() - 12, rowHeight);
+  }
+}
+
+}  // namespace velmora::kit

@@ -1,0 +1,199 @@
+#include "kit/controls/LabelLayout.h"
+
+#include <QFontMetrics>
+#include <QTextBoundaryFinder>
+#include <algorithm>
+
+namespace velmora::kit {
+namespace {
+
+// Widths of text in one font, with tabs taken to the next tab stop counted
+// from the start of the text, which is always a row's start.
+class Measure {
+ public:
+  // The average width asks the font for a table of its own, which costs as much as loading the
+  // font; a text without tabs needs no tab stop and does without it.
+  Measure(const QFont& font, bool hasTabs)
+      : metrics_(font),
+        tabStop_(hasTabs ? std::max(1, kTabStopChars * metrics_.averageCharWidth()) : 0) {}
+
+  const QFontMetrics& Metrics() const { return metrics_; }
+  int TabStop() const { return tabStop_; }
+
+  int Width(QStringView text) const { return Pieces(text, nullptr); }
+
+  // Lays the runs between tabs out from 0; returns where the text ends.
+  int Pieces(QStringView text, std::vector<LabelPiece>* pieces) const {
+    int x = 0;
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+      if (i < text.size() && text[i] != u'\t') continue;
+      if (i > runStart) {
+        const QString run = text.mid(runStart, i - runStart).toString();
+        if (pieces) pieces->push_back({run, x});
+        x += metrics_.horizontalAdvance(run);
+      }
+      if (i < text.size()) x = (x / tabStop_ + 1) * tabStop_;
+      runStart = i + 1;
+    }
+    return x;
+  }
+
+ private:
+  QFontMetrics metrics_;
+  int tabStop_;
+};
+
+// Where a row that starts at `start` of a line ends, and where the next one
+// starts.
+struct Break {
+  qsizetype end;
+  qsizetype next;
+};
+
+// A row takes as many whole words as fit; the spaces where it breaks belong
+// to neither row. A first word wider than the label is broken between two
+// characters, keeping at least one on the row.
+Break NextBreak(QStringView line, qsizetype start, int width, const Measure& measure) {
+  const qsizetype n = line.size();
+  if (start >= n) return {n, n};
+  qsizetype fits = -1;
+  qsizetype firstWordEnd = n;
+  for (qsizetype k = start + 1; k <= n; ++k) {
+    const bool wordEnd = k == n || (line[k] == u' ' && line[k - 1] != u' ');
+    if (!wordEnd) continue;
+    if (measure.Width(line.mid(start, k - start)) > width) {
+      firstWordEnd = k;
+      break;
+    }
+    fits = k;
+  }
+  const auto afterSpaces = [&](qsizetype end) {
+    qsizetype next = end;
+    while (next < n && line[next] == u' ') ++next;
+    return Break{end, next};
+  };
+  if (fits >= 0) return afterSpaces(fits);
+  const QString word = line.mid(start, firstWordEnd - start).toString();
+  std::vector<qsizetype> bounds;  // between two characters of the word
+  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, word);
+  for (qsizetype b = graphemes.toNextBoundary(); b > 0 && b < word.size();
+       b = graphemes.toNextBoundary()) {
+    bounds.push_back(b);
+  }
+  if (bounds.empty()) return afterSpaces(firstWordEnd);  // one character, however wide
+  // Widths grow with the length, so the last bound that fits is found by halving.
+  const auto past = std::partition_point(bounds.begin() + 1, bounds.end(), [&](qsizetype b) {
+    return measure.Width(QStringView(word).left(b)) <= width;
+  });
+  const qsizetype end = *(past - 1);
+  return {start + end, start + end};
+}
+
+int RowLeft(int width, int rowWidth, TAlignment alignment) {
+  switch (alignment) {
+    case TAlignment::taCenter:
+      return (width - rowWidth) / 2;
+    case TAlignment::taRightJustify:
+      return width - rowWidth;
+    case TAlignment::taLeftJustify:
+      break;
+  }
+  return 0;
+}
+
+// The length of the character at `i`, a surrogate pair counting as one.
+qsizetype CharLength(const QString& text, qsizetype i) {
+  return text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+}
+
+LabelRow MakeRow(const QString& text, qsizetype from, qsizetype to,
+                 const std::vector<qsizetype>& marks, int y, int width, TAlignment alignment,
+                 const Measure& measure) {
+  LabelRow row;
+  row.text = text.mid(from, to - from);
+  row.y = y;
+  row.width = measure.Pieces(row.text, &row.pieces);
+  row.x = RowLeft(width, row.width, alignment);
+  for (auto& piece : row.pieces) piece.x += row.x;
+  for (qsizetype mark : marks) {
+    if (mark < from || mark >= to || text[mark] == u'\t') continue;
+    const qsizetype i = mark - from;
+    row.underlined.push_back(i);
+    const int x = row.x + measure.Width(QStringView(row.text).left(i));
+    row.underlines.push_back(
+        {x, measure.Metrics().horizontalAdvance(row.text.mid(i, CharLength(row.text, i)))});
+  }
+  return row;
+}
+
+}  // namespace
+
+AcceleratedText TakeAccelerators(const QString& caption) {
+  AcceleratedText result;
+  result.text.reserve(caption.size());
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (caption[i] == u'&' && i + 1 < caption.size()) {
+      ++i;
+      if (caption[i] != u'&') result.underlined.push_back(result.text.size());
+    }
+    result.text += caption[i];
+  }
+  return result;
+}
+
+QSize LabelLayout::Extent() const {
+  int widest = 0;
+  for (const auto& row : rows) widest = std::max(widest, row.width);
+  return {widest, int(rows.size()) * rowHeight};
+}
+
+LabelLayout LayOutLabel(const QString& caption, const QFont& font, int width, TAlignment alignment,
+                        bool wordWrap) {
+  const Measure measure(font, caption.contains(QLatin1Char('\t')));
+  LabelLayout layout;
+  layout.rowHeight = measure.Metrics().height();
+  layout.ascent = measure.Metrics().ascent();
+  layout.tabStop = measure.TabStop();
+  const AcceleratedText accelerated = TakeAccelerators(caption);
+  const QString& text = accelerated.text;
+  qsizetype lineStart = 0;
+  while (true) {
+    // A line runs to the next CR LF, CR or LF.
+    qsizetype lineEnd = lineStart;
+    while (lineEnd < text.size() && text[lineEnd] != u'\r' && text[lineEnd] != u'\n') ++lineEnd;
+    const QStringView line = QStringView(text).mid(lineStart, lineEnd - lineStart);
+    qsizetype start = 0;
+    do {
+      const Break at =
+          wordWrap ? NextBreak(line, start, width, measure) : Break{line.size(), line.size()};
+      const int y = int(layout.rows.size()) * layout.rowHeight;
+      layout.rows.push_back(MakeRow(text, lineStart + start, lineStart + at.end,
+                                    accelerated.underlined, y, width, alignment, measure));
+      start = at.next;
+    } while (start < line.size());
+    if (lineEnd >= text.size()) break;
+    lineStart =
+        lineEnd +
+        (text[lineEnd] == u'\r' && lineEnd + 1 < text.size() && text[lineEnd + 1] == u'\n' ? 2 : 1);
+  }
+  return layout;
+}
+
+void PaintLabel(QPainter& painter, const LabelLayout& layout, const QFont& font, int height) {
+  const QFontMetrics metrics(font);
+  const int underlineTop = layout.ascent + metrics.underlinePos();
+  const int underlineHeight = std::max(1, metrics.lineWidth());
+  for (const auto& row : layout.rows) {
+    if (row.y >= height) break;
+    for (const auto& piece : row.pieces) {
+      painter.drawText(QPoint(piece.x, row.y + layout.ascent), piece.text);
+    }
+    for (const auto& span : row.underlines) {
+      painter.fillRect(QRect(span.x, row.y + underlineTop, span.width, underlineHeight),
+                       painter.pen().color());
+    }
+  }
+}
+
+}  // namespace velmora::kit

@@ -1,0 +1,42 @@
+#pragma once
+// The error report: every failure of a handler ends up here and is shown in a
+// modal box titled with the application's title. One box at a time: a message
+// that repeats while its box is open is counted in that box, and a different
+// one waits until the box is closed.
+
+#include <deque>
+#include <string>
+
+#include "kit/forms/Seams.h"
+
+namespace velmora::kit {
+
+// The title derived from the executable's file name: up to its first full
+// stop, every character after the first in lower case.
+QString ApplicationTitle(const QString& executableFileName);
+
+// The shown text: the message, with a full stop appended when its last
+// character sorts after the full stop.
+QString ReportText(const std::string& message);
+
+class ErrorReport {
+ public:
+  ErrorReport(ReportPresenter& presenter, QString title);
+
+  void Report(const std::string& message);
+  bool IsOpen() const { return open_; }
+  const QString& Title() const { return title_; }
+
+ private:
+  void ShowNext();
+  void Show(std::string message);
+
+  ReportPresenter& presenter_;
+  QString title_;
+  bool open_ = false;
+  std::string shown_;
+  int repeats_ = 0;
+  std::deque<std::string> waiting_;
+};
+
+}  // namespace velmora::kit

@@ -1,0 +1,100 @@
+#pragma once
+// The font dialog's window: face, style, size, effects, colour and script
+// lists, a sample, and OK, Cancel and Apply. It starts from the dialog's own
+// font and hands what stands selected to TFontDialog::Apply and ::Accept.
+
+#include <QDialog>
+#include <string>
+#include <vector>
+
+#include "kit/dialogs/Dialogs.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace velmora::kit {
+
+class FontSampleView;
+
+// One entry of the dialog's colour list.
+struct NamedColor {
+  const char* name;
+  TColor value;
+};
+
+// One entry of the dialog's script list, with the text its sample shows.
+struct NamedScript {
+  const char* name;
+  TFontCharset charset;
+  const char* sample;
+};
+
+// The 16 standard colours, in the list's order.
+const std::vector<NamedColor>& FontDialogColors();
+// The scripts, in the list's order.
+const std::vector<NamedScript>& FontDialogScripts();
+
+// The modal window behind TFontDialog::Execute; tests build it without
+// running it and drive it through the methods below or its buttons.
+class FontDialogWindow : public QDialog {
+ public:
+  explicit FontDialogWindow(TFontDialog& dialog, QWidget* parent = nullptr);
+
+  // What stands selected now, as Apply or OK would take it.
+  FontChoice Choice() const;
+  const std::string& FaceAtOpening() const { return faceAtOpening_; }
+
+  // As the user typing a face name into the face box.
+  void SelectFace(const QString& face);
+  void SelectStyle(bool bold, bool italic);
+  // As the user typing a size in points into the size box.
+  void SelectSize(int points);
+  void SetUnderline(bool on);
+  void SetStrikeOut(bool on);
+  // As the user choosing in the colour or script list; false when the list
+  // has no such entry (nothing changes then).
+  bool PickColor(TColor color);
+  bool PickScript(TFontCharset charset);
+
+  // Click the buttons.
+  void PressApply();
+  void PressOk();
+  void PressCancel();
+
+ private:
+  void BuildWidgets();
+  void ShowFont(const TFont& font);
+  void FaceTextChanged(const QString& text);
+  void SizeTextChanged(const QString& text);
+  void ChoiceChanged();
+  void Apply();
+  void Ok();
+
+  TFontDialog& dialog_;
+  std::string faceAtOpening_;
+  int pointsAtOpening_ = 8;
+  TColor colorAtOpening_ = clBlack;
+  TFontCharset charsetAtOpening_ = DEFAULT_CHARSET;
+  bool colorPicked_ = false;
+  bool charsetPicked_ = false;
+
+  QLineEdit* faceEdit_ = nullptr;
+  QListWidget* faceList_ = nullptr;
+  QLineEdit* styleEdit_ = nullptr;
+  QListWidget* styleList_ = nullptr;
+  QLineEdit* sizeEdit_ = nullptr;
+  QListWidget* sizeList_ = nullptr;
+  QCheckBox* strikeOutBox_ = nullptr;
+  QCheckBox* underlineBox_ = nullptr;
+  QComboBox* colorList_ = nullptr;
+  QComboBox* scriptList_ = nullptr;
+  FontSampleView* sample_ = nullptr;
+  QPushButton* okButton_ = nullptr;
+  QPushButton* cancelButton_ = nullptr;
+  QPushButton* applyButton_ = nullptr;
+};
+
+}  // namespace velmora::kit

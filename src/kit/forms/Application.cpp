@@ -1,0 +1,77 @@
+#include "kit/forms/Application.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include "kit/text/Font.h"
+#include "kit/forms/Form.h"
+
+namespace velmora::kit {
+
+TApplication* Application = nullptr;
+
+namespace {
+
+std::string ExecutableFolder() {
+  // Qt resolves the running executable's real path (links followed).
+  std::string folder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+QString ExecutableName() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName(); }
+
+Seams Complete(Seams seams) {
+  if (!seams.scheduler) seams.scheduler = MakeEventLoopScheduler();
+  if (!seams.random) seams.random = MakeClockSeededRandom();
+  if (!seams.report) seams.report = MakeMessageBoxPresenter();
+  if (!seams.dialogs) seams.dialogs = MakeQtDialogDriver();
+  return seams;
+}
+
+}  // namespace
+
+TApplication::TApplication(Seams seams)
+    : seams_(Complete(std::move(seams))),
+      programFolder_(seams_.programFolder.empty() ? ExecutableFolder() : seams_.programFolder),
+      report_(*seams_.report, ApplicationTitle(ExecutableName())) {
+  if (programFolder_.back() != '/') programFolder_ += '/';
+  InstallFontSubstitutions();
+  QApplication::setQuitOnLastWindowClosed(false);
+  QGuiApplication::setApplicationDisplayName(QString());
+  Application = this;
+}
+
+TApplication::~TApplication() {
+  if (Application == this) Application = nullptr;
+}
+
+TForm* TApplication::MainForm() const { return mainForm_; }
+
+int TApplication::Run() {
+  if (mainForm_) mainForm_->Show();
+  return QApplication::exec();
+}
+
+void TApplication::Terminate() { QCoreApplication::quit(); }
+
+bool TApplication::Dispatch(const std::function<void()>& handler) {
+  try {
+    handler();
+    return true;
+  } catch (const std::exception& e) {
+    report_.Report(e.what());
+  }
+  return false;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  std::string left = folder;
+  while (!left.empty() && left.back() == '/') left.pop_back();
+  std::size_t start = 0;
+  while (start < name.size() && name[start] == '/') ++start;
+  return left + '/' + name.substr(start);
+}
+
+}  // namespace velmora::kit

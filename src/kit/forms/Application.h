@@ -1,0 +1,78 @@
+#pragma once
+// The application object: owns the seams (time, random draw, error report,
+// dialogs), the program folder, and the main window, and runs the event loop.
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "kit/dialogs/ErrorReport.h"
+#include "kit/time/Scheduler.h"
+#include "kit/forms/Seams.h"
+
+namespace velmora::kit {
+
+class TForm;
+
+struct Seams {
+  std::unique_ptr<Scheduler> scheduler;
+  std::unique_ptr<RandomSource> random;
+  std::unique_ptr<ReportPresenter> report;
+  std::unique_ptr<DialogDriver> dialogs;
+  // Empty: the folder of the running executable.
+  std::string programFolder;
+};
+
+class TApplication {
+ public:
+  // A Qt application must exist already. Any seam left empty is the production one.
+  explicit TApplication(Seams seams = {});
+  ~TApplication();
+  TApplication(const TApplication&) = delete;
+  TApplication& operator=(const TApplication&) = delete;
+
+  // Creates a window and runs its creation handler; the first one created
+  // becomes the main window. `reference` is set before the handler runs.
+  template <class Form>
+  void CreateForm(Form*& reference) {
+    reference = new Form();
+    if (!mainForm_) mainForm_ = reference;
+    reference->DoCreate();
+  }
+
+  // Shows the main window and dispatches events until it closes.
+  int Run();
+  // Ends the event loop (the main window's closing does this).
+  void Terminate();
+
+  TForm* MainForm() const;
+  const QString& Title() const { return report_.Title(); }
+  // The program folder, ending with a separator.
+  const std::string& ProgramFolder() const { return programFolder_; }
+
+  Scheduler& Clock() { return *seams_.scheduler; }
+  RandomSource& Random() { return *seams_.random; }
+  DialogDriver& Dialogs() { return *seams_.dialogs; }
+  ErrorReport& Report() { return report_; }
+
+  // Runs a handler the way the event loop does: a failure ends the handler
+  // and goes to the error report. Returns whether it ran to its end.
+  bool Dispatch(const std::function<void()>& handler);
+
+ private:
+  Seams seams_;
+  std::string programFolder_;
+  ErrorReport report_;
+  // Held weakly: a main window deleted before the application, as tests do, must leave no
+  // pointer to freed memory behind, and the next window created becomes the main one.
+  QPointer<TForm> mainForm_;
+};
+
+// The one application object, as long as it exists.
+extern TApplication* Application;
+
+// Joins a folder and a name with exactly one separator between them.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+}  // namespace velmora::kit

@@ -1,0 +1,257 @@
+#include "kit/forms/Form.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+
+#include "kit/forms/Application.h"
+#include "kit/buttons/BitBtn.h"
+#include "kit/buttons/PopupMenu.h"
+
+namespace velmora::kit {
+
+TForm::TForm(std::string name) : QWidget(nullptr), TControl(*this, std::move(name)) {
+  setAttribute(Qt::WA_QuitOnClose, false);
+  SetColor(clBtnFace);
+  SetBorderStyle(borderStyle_);
+}
+
+void TForm::SetCaption(std::string caption) {
+  caption_ = std::move(caption);
+  // An empty title would be shown as the program's name; a zero-width space
+  // keeps the title bar empty, as the caption is.
+  const QString title = QFile::decodeName(QByteArray::fromStdString(caption_));
+  setWindowTitle(title.isEmpty() ? QString(QChar(0x200B)) : title);
+}
+
+void TForm::SetCaption(std::u8string_view text) {
+  SetCaption(std::string(reinterpret_cast<const char*>(text.data()), text.size()));
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle style) {
+  borderStyle_ = style;
+  // Both kinds of window have a system menu and a close box only.
+  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (style == TFormBorderStyle::bsDialog) flags |= Qt::MSWindowsFixedSizeDialogHint;
+  setWindowFlags(flags);
+  if (style == TFormBorderStyle::bsDialog) {
+    setFixedSize(size());
+  } else {
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
+}
+
+void TForm::SetClientSize(int width, int height) {
+  if (borderStyle_ == TFormBorderStyle::bsDialog) {
+    setFixedSize(width, height);
+  } else {
+    resize(width, height);
+  }
+}
+
+void TForm::SetPosition(int left, int top) { move(left, top); }
+
+TWindowState TForm::WindowState() const {
+  if (!shown_) return initialState_;
+  return isMaximized() ? TWindowState::wsMaximized : TWindowState::wsNormal;
+}
+
+void TForm::SetWindowState(TWindowState state) {
+  if (!shown_) {
+    initialState_ = state;
+    return;
+  }
+  if (state == TWindowState::wsMaximized) {
+    showMaximized();
+  } else {
+    showNormal();
+  }
+}
+
+QScreen* TForm::TargetScreen() const {
+  // The main window is where the user is working; a window of the program opens beside it.
+  if (TForm* main = Application ? Application->MainForm() : nullptr; main && main->isVisible()) {
+    if (QScreen* under = QGuiApplication::screenAt(main->frameGeometry().center())) return under;
+  }
+  if (QScreen* own = screen()) return own;
+  return QGuiApplication::primaryScreen();
+}
+
+void TForm::PlaceMaximisedOn(QScreen* target) {
+  // A window manager maximises in its own time, on the screen the window is on; giving the
+  // window that screen's free area first (less the frame the main window has) puts it there and
+  // makes the maximised size known right away to whoever lays out its contents.
+  QMargins frame;
+  if (TForm* main = Application->MainForm(); main && main != this && main->isVisible()) {
+    const QRect outer = main->frameGeometry();
+    const QRect inner = main->geometry();
+    frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                     outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  }
+  setScreen(target);
+  setGeometry(target->availableGeometry().marginsRemoved(frame));
+}
+
+void TForm::Show() {
+  if (isVisible()) {
+    raise();
+    activateWindow();
+    return;
+  }
+  QScreen* target = TargetScreen();
+  if (!shown_ && initialState_ == TWindowState::wsMaximized) {
+    shown_ = true;
+    if (target) PlaceMaximisedOn(target);
+    showMaximized();
+  } else {
+    // A window shown again maximised goes to the main window's screen too, should the user
+    // have moved that meanwhile.
+    if (shown_ && isMaximized() && target && target != screen()) PlaceMaximisedOn(target);
+    shown_ = true;
+    show();
+  }
+  raise();
+  activateWindow();
+}
+
+void TForm::Close() { close(); }
+
+void TForm::FinishLayout(const std::vector<QWidget*>& tabOrder) {
+  for (QObject* child : children()) {
+    auto* control = Of(qobject_cast<QWidget*>(child));
+    if (control && control->IsWindowed()) control->Widget().raise();
+  }
+  for (std::size_t i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+  if (!tabOrder.empty()) tabOrder.front()->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm::DoCreate() {
+  if (OnCreate) Application->Dispatch([this] { OnCreate(this); });
+}
+
+void TForm::closeEvent(QCloseEvent* event) {
+  TCloseAction action = TCloseAction::caHide;
+  const bool ran = Application->Dispatch([&] {
+    if (OnClose) OnClose(this, action);
+  });
+  if (!ran || action == TCloseAction::caNone) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  if (Application->MainForm() == this) Application->Terminate();
+}
+
+void TForm::keyPressEvent(QKeyEvent* event) {
+  if (DoKeyDown(*event)) {
+    event->accept();
+    return;
+  }
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      // Keys reach the window only when the focused component passed them
+      // on, so Enter goes to the default button.
+      if (defaultButton_ && defaultButton_->isVisible() && defaultButton_->isEnabled()) {
+        defaultButton_->click();
+      }
+      event->accept();
+      return;
+    case Qt::Key_Escape:
+      event->accept();
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+  }
+}
+
+bool TForm::DoKeyDown(const QKeyEvent& event) {
+  if (!OnKeyDown) return false;
+  TKeyDown key;
+  switch (event.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+      return false;
+    case Qt::Key_Space: key.key = TKey::Space; break;
+    case Qt::Key_Left: key.key = TKey::Left; break;
+    case Qt::Key_Right: key.key = TKey::Right; break;
+    case Qt::Key_Up: key.key = TKey::Up; break;
+    case Qt::Key_Down: key.key = TKey::Down; break;
+    case Qt::Key_Home: key.key = TKey::Home; break;
+    case Qt::Key_End: key.key = TKey::End; break;
+    case Qt::Key_Escape: key.key = TKey::Escape; break;
+    case Qt::Key_F1: key.key = TKey::F1; break;
+    case Qt::Key_F11: key.key = TKey::F11; break;
+    default: break;
+  }
+  const QString text = event.text();
+  if (!text.isEmpty() && text.at(0).isPrint()) key.character = text.toUcs4().front();
+  key.repeat = event.isAutoRepeat();
+  Application->Dispatch([&] { OnKeyDown(this, key); });
+  return key.handled;
+}
+
+void TForm::SetFullScreen(bool on) {
+  if (on == isFullScreen()) return;
+  if (on) {
+    EnterFullScreen();
+  } else {
+    LeaveFullScreen();
+  }
+}
+
+void TForm::EnterFullScreen() {
+  // The platform fills the screen the window is on now.
+  showFullScreen();
+}
+
+void TForm::LeaveFullScreen() {
+  setWindowState((windowState() & ~Qt::WindowFullScreen) | Qt::WindowMaximized);
+}
+
+void TForm::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!OnDblClick) {
+    QWidget::mouseDoubleClickEvent(event);
+    return;
+  }
+  event->accept();
+  Application->Dispatch([this] { OnDblClick(this); });
+}
+
+void TForm::contextMenuEvent(QContextMenuEvent* event) {
+  if (!popupMenu_) {
+    QWidget::contextMenuEvent(event);
+    return;
+  }
+  event->accept();
+  popupMenu_->Popup(event->globalPos());
+}
+
+void TForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Realign();
+}
+
+void TForm::AppearanceChanged() {
+  TControl::AppearanceChanged();
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, ToQColor(Color(), clBtnFace));
+  setPalette(palette);
+  setAutoFillBackground(true);
+}
+
+}  // namespace velmora::kit

@@ -1,0 +1,120 @@
+#pragma once
+// A window: its caption, border, place, client size, colour and font, how it
+// first shows, full screen, and its create, close, key, double-click and
+// context-menu events.
+
+#include <QScreen>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "kit/forms/Control.h"
+
+namespace velmora::kit {
+
+class TBitBtn;
+class TPopupMenu;
+
+enum class TFormBorderStyle { bsDialog, bsSizeable };
+enum class TWindowState { wsNormal, wsMaximized };
+enum class TCloseAction { caNone, caHide };
+
+// The keys a window's key handler tells apart by name; any other key is
+// told by the character it types.
+enum class TKey { Other, Space, Left, Right, Up, Down, Home, End, Escape, F1, F11 };
+
+// One key press as the key handler sees it.
+struct TKeyDown {
+  TKey key = TKey::Other;
+  char32_t character = 0;  // what the key types; 0 when it types nothing
+  bool repeat = false;     // a repeat of a key held down
+  bool handled = false;    // set by the handler: the window does nothing more with the key
+};
+
+class TForm : public QWidget, public TControl {
+ public:
+  using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+  using TKeyEvent = std::function<void(TObject* Sender, TKeyDown& Key)>;
+
+  explicit TForm(std::string name);
+
+  // The caption is held as bytes of the file-system encoding, so that a path
+  // put into it comes back unchanged.
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string caption);
+  void SetCaption(std::u8string_view text);
+
+  TFormBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TFormBorderStyle style);
+  int ClientWidth() const { return width(); }
+  int ClientHeight() const { return height(); }
+  void SetClientSize(int width, int height);
+  // The place of the window's frame on the screen.
+  void SetPosition(int left, int top);
+  // The bounds the window has when not maximised.
+  QRect NormalBounds() const { return normalGeometry(); }
+
+  TWindowState WindowState() const;
+  void SetWindowState(TWindowState state);
+
+  // Shows the window, in its window state at the first showing; a visible
+  // window comes to the front.
+  void Show();
+  // The screen the window opens on: the one holding the centre of the main window while that
+  // is visible, else the window's own, else the primary screen.
+  QScreen* TargetScreen() const;
+  // Asks the window to close, as its close box does.
+  void Close();
+  bool HasBeenShown() const { return shown_; }
+
+  // Full screen: the window without frame or title bar over the whole of the
+  // screen it is on, above every panel of the desktop. Leaving it maximises
+  // the window again; a hidden window takes the change for its next showing.
+  bool FullScreen() const { return isFullScreen(); }
+  void SetFullScreen(bool on);
+
+  // The menu a right click in the window opens.
+  void SetPopupMenu(TPopupMenu* menu) { popupMenu_ = menu; }
+
+  // The button Enter presses when the focus is on no other button.
+  void SetDefaultButton(TBitBtn* button) { defaultButton_ = button; }
+  // Puts the window's windowed components above its graphic ones, and the
+  // keyboard focus on `first`; call once all components are made.
+  void FinishLayout(const std::vector<QWidget*>& tabOrder);
+
+  TNotifyEvent OnCreate;
+  TCloseEvent OnClose;
+  // Every key that reaches the window, before its own keys (Enter, Escape);
+  // a press of a modifier alone is none.
+  TKeyEvent OnKeyDown;
+  TNotifyEvent OnDblClick;
+
+  // Runs the creation handler; its failure is reported and creation goes on.
+  void DoCreate();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void AppearanceChanged() override;
+
+ private:
+  // Gives the window the free area of `target`, where maximising it then keeps it.
+  void PlaceMaximisedOn(QScreen* target);
+  void EnterFullScreen();
+  void LeaveFullScreen();
+  // Runs the key handler; whether it handled the key.
+  bool DoKeyDown(const QKeyEvent& event);
+
+  std::string caption_;
+  TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
+  TWindowState initialState_ = TWindowState::wsNormal;
+  TBitBtn* defaultButton_ = nullptr;
+  TPopupMenu* popupMenu_ = nullptr;
+  bool shown_ = false;
+};
+
+}  // namespace velmora::kit

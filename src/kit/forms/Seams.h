@@ -1,0 +1,49 @@
+#pragma once
+// The points where the program meets the user and the clock: the random draw,
+// the error report's box and the dialogs. The program uses the real ones;
+// tests install scripted ones through the application object.
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "kit/text/Color.h"
+
+namespace velmora::kit {
+
+class TOpenDialog;
+class TFontDialog;
+
+class RandomSource {
+ public:
+  virtual ~RandomSource() = default;
+  // A whole number drawn uniformly from 0 … n − 1 (0 when n < 1).
+  virtual int Draw(int n) = 0;
+};
+
+// Shows the error report's box. Open does not wait: the box stays up while the
+// event loop goes on, and `closed` runs when the user dismisses it.
+class ReportPresenter {
+ public:
+  virtual ~ReportPresenter() = default;
+  virtual void Open(const QString& title, const QString& text, std::function<void()> closed) = 0;
+  // The open box's message came again; `repeats` counts the times since it opened.
+  virtual void SetRepeats(int repeats) = 0;
+};
+
+// Runs the modal dialogs. Each returns whether the user confirmed.
+class DialogDriver {
+ public:
+  virtual ~DialogDriver() = default;
+  virtual bool ExecuteOpen(TOpenDialog& dialog) = 0;
+  virtual bool ExecuteFont(TFontDialog& dialog) = 0;
+  // The colour dialog, starting from `initial`; nothing when cancelled.
+  virtual std::optional<TColor> ExecuteColor(TColor initial) = 0;
+};
+
+std::unique_ptr<RandomSource> MakeClockSeededRandom();
+std::unique_ptr<ReportPresenter> MakeMessageBoxPresenter();
+std::unique_ptr<DialogDriver> MakeQtDialogDriver();
+
+}  // namespace velmora::kit

@@ -13,7 +13,7 @@
 #include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "store/BusGuard.h"
@@ -59,30 +59,52 @@ std::size_t FindSpecial(const char* p, std::size_t n) {
   return n;
 }
 
-// The offset of the first byte where a[0, n) and b[0, n) differ within the first `limit`
-// bytes, or the limit (at most n) when they are equal that far.
-std::size_t FirstDifferenceNear(const char* a, const char* b, std::size_t n, std::size_t limit) {
-  const std::size_t end = std::min(n, limit);
+// The length of the longest common start of a[0, n) and b[0, n), word by word.
+std::size_t CommonPrefixWords(const char* a, const char* b, std::size_t n) {
   std::size_t i = 0;
-  for (; i + 8 <= end; i += 8) {
+  for (; i + 8 <= n; i += 8) {
     const std::uint64_t diff = Load64(a + i) ^ Load64(b + i);
     if (diff != 0) return i + static_cast<std::size_t>(std::countr_zero(diff) / 8);
   }
-  while (i < end && a[i] == b[i]) ++i;
+  while (i < n && a[i] == b[i]) ++i;
   return i;
 }
 
-// The offset of the first byte where a[0, n) and b[0, n) differ, or n when they are equal.
-// A file whose breaks are not CR LF differs from the content at every line, so a difference
-// near the start is looked for first, word by word; memcmp is then the fastest way over the
-// long equal runs an unchanged reload meets, and blocks of it narrow a difference down.
-std::size_t FirstDifference(const char* a, const char* b, std::size_t n) {
-  constexpr std::size_t kNear = 256;
-  std::size_t i = FirstDifferenceNear(a, b, n, kNear);
-  if (i < kNear || i == n) return i;
-  if (std::memcmp(a + i, b + i, n - i) == 0) return n;
-  while (n - i > kNear && std::memcmp(a + i, b + i, kNear) == 0) i += kNear;
-  return i + FirstDifferenceNear(a + i, b + i, n - i, n - i);
+#if defined(__x86_64__) || defined(__i386__)
+// The same, 64 bytes a step in two 32-byte halves, for processors with AVX2. Only this
+// function is compiled for AVX2, and it is called only once the processor has been asked.
+[[gnu::target("avx2")]] std::size_t CommonPrefixAvx2(const char* a, const char* b,
+                                                     std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m256i low =
+        _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i)),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i)));
+    const __m256i high =
+        _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i + 32)),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i + 32)));
+    if (_mm256_movemask_epi8(_mm256_and_si256(low, high)) != -1) {
+      const std::uint64_t equal =
+          std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(low))} |
+          std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
+      return i + static_cast<std::size_t>(std::countr_one(equal));
+    }
+  }
+  return i + CommonPrefixWords(a + i, b + i, n - i);
+}
+#endif
+
+// The length of the longest common start of a[0, n) and b[0, n). Equal bytes are passed 64
+// at a time, so the difference at every line of a file whose breaks are not CR LF is found
+// within a step or two, and a long equal run goes at the speed of memory.
+std::size_t CommonPrefix(const char* a, const char* b, std::size_t n) {
+#if defined(__x86_64__) || defined(__i386__)
+  // Whether the processor has AVX2 is asked once; without it, words are compared.
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2 ? CommonPrefixAvx2(a, b, n) : CommonPrefixWords(a, b, n);
+#else
+  return CommonPrefixWords(a, b, n);
+#endif
 }
 
 // Asks the system to back a large new buffer with huge pages. Filling fresh memory costs a
@@ -174,7 +196,7 @@ class Normaliser {
   bool MatchesWhole(const char* raw, std::size_t n) {
     std::size_t k = 0;
     if (Compare(raw, n, k) == Step::kDiverged) return false;
-    if (owedLF_) {
+    if (OwesLineFeed()) {
       if (matched_ == current_.size()) return false;
       ++matched_;  // the content's LF after the matched CR
     }
@@ -205,50 +227,54 @@ class Normaliser {
   // Compares raw[k, n) with the content from matched_ on, advancing both past what is
   // equal. kEnded means a zero byte at raw[k] ended the text; kDiverged that the output
   // first differs from the content at matched_, with raw[k] the first byte not yet used.
+  //
+  // The break rule is applied only where the bytes part: an LF of the file against the
+  // content's CR LF is a lone LF, and a byte after a matched CR against the content's LF is
+  // a lone CR's inserted LF. Nothing needs to be carried from one piece to the next, as the
+  // content itself tells whether its last matched byte is a CR owed its LF.
   Step Compare(const char* raw, std::size_t n, std::size_t& k) {
     const char* content = current_.data();
     const std::size_t size = current_.size();
+    std::size_t m = matched_;
+    Step step = Step::kChunkDone;
     while (k < n) {
-      const std::size_t m =
-          FirstDifference(raw + k, content + matched_, std::min(n - k, size - matched_));
-      if (m > 0) {
-        k += m;
-        matched_ += m;
-        owedLF_ = raw[k - 1] == kCR;
-        if (k == n) break;
-      }
-      if (owedLF_) {
-        // The content's matched CR is followed by its LF, and raw[k] is not an LF (or it
-        // would have matched): the owed LF is inserted here and equals the content's.
-        ++matched_;
-        owedLF_ = false;
+      const std::size_t same = CommonPrefix(raw + k, content + m, std::min(n - k, size - m));
+      k += same;
+      m += same;
+      if (k == n) break;
+      if (m > 0 && content[m - 1] == kCR && m < size) {
+        // The content's CR is followed by its LF, and raw[k] is not an LF (or it would have
+        // matched): the LF inserted after a lone CR equals the content's.
+        ++m;
         continue;
       }
       const char b = raw[k];
-      if (b == '\0') return Step::kEnded;
-      if (b == kLF && size - matched_ >= 2 && content[matched_] == kCR &&
-          content[matched_ + 1] == kLF) {
-        matched_ += 2;
+      if (b == kLF && size - m >= 2 && content[m] == kCR && content[m + 1] == kLF) {
+        m += 2;
         ++k;
         continue;
       }
-      return Step::kDiverged;
+      step = b == '\0' ? Step::kEnded : Step::kDiverged;
+      break;
     }
-    return Step::kChunkDone;
+    matched_ = m;
+    return step;
   }
+
+  // Whether the output so far ends with a CR whose LF is still owed: the content is normal,
+  // so that is when its last matched byte is a CR.
+  bool OwesLineFeed() const { return matched_ > 0 && current_[matched_ - 1] == kCR; }
 
   // The text ended while the output still equalled the content up to matched_.
   void EndWhileComparing() {
-    if (owedLF_) {
+    if (OwesLineFeed()) {
       if (matched_ < current_.size()) {
         ++matched_;  // the content's LF after the matched CR
       } else {
         StartBuilding(matched_ + 1);
         PutLF();
-        owedLF_ = false;
         return;
       }
-      owedLF_ = false;
     }
     if (matched_ != current_.size()) StartBuilding(matched_);
   }

@@ -506,6 +506,38 @@ TEST(TextStoreTest, RandomTextsOverSeveralReadsMatchTheReference) {
   }
 }
 
+// A text large enough to be compared in place through the mapping, its breaks written every
+// way at random: it is seen to be the same text, and a byte changed anywhere, a break among
+// them, is seen.
+TEST(TextStoreTest, RandomBreaksOfALargeTextAreComparedInPlace) {
+  std::mt19937 random(20261216);
+  const TempFolder folder;
+  std::string text;
+  while (text.size() < TextStore::kMapThreshold + 4096) {
+    text.append(random() % 150, static_cast<char>('a' + random() % 3));  // lines of 0 to 149
+    text += "\r\n";
+  }
+  TextStore store;
+  store.LoadFromFile(folder.Write("normal.txt", text));
+  for (int round = 0; round < 4; ++round) {
+    const std::string restyled = WithRandomBreaks(text, random);
+    const std::string path = folder.Write("restyled.txt", restyled);
+    const std::uint64_t version = store.Version();
+    store.LoadFromFile(path);
+    store.LoadFromFile(path);  // the second compares through the mapping
+    ASSERT_EQ(store.Version(), version) << "round " << round;
+
+    for (int change = 0; change < 4; ++change) {
+      std::string changed = restyled;
+      const std::size_t at = random() % changed.size();
+      changed[at] = changed[at] == 'a' ? '\n' : 'a';
+      store.LoadFromFile(folder.Write("changed.txt", changed));
+      ASSERT_TRUE(SameText(store.Text(), Normalised(changed))) << "round " << round << " byte " << at;
+      store.LoadFromFile(folder.Write("normal.txt", text));
+    }
+  }
+}
+
 // A failed load names the file by its full path and leaves the store as it was.
 class TextStoreFailureTest : public ::testing::Test {
  protected:

@@ -44,8 +44,9 @@ std::uint64_t ZeroBytes(std::uint64_t x) {
   return (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
 }
 
-// The offset of the first CR, LF or zero byte in p[0, n), or n when there is none.
-std::size_t FindSpecial(const char* p, std::size_t n) {
+// The offset of the first CR, LF or zero byte in p[0, n), or n when there is none; word by
+// word.
+std::size_t FindSpecialWords(const char* p, std::size_t n) {
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     const std::uint64_t w = Load64(p + i);
@@ -71,8 +72,40 @@ std::size_t CommonPrefixWords(const char* a, const char* b, std::size_t n) {
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// The same, 64 bytes a step in two 32-byte halves, for processors with AVX2. Only this
-// function is compiled for AVX2, and it is called only once the processor has been asked.
+// Whether the processor has AVX2, asked once. The functions below that are compiled for it
+// alone are called only when it has.
+bool HasAvx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+
+// FindSpecialWords 64 bytes a step, in two 32-byte halves.
+[[gnu::target("avx2")]] std::size_t FindSpecialAvx2(const char* p, std::size_t n) {
+  const __m256i cr = _mm256_set1_epi8(kCR);
+  const __m256i lf = _mm256_set1_epi8(kLF);
+  const __m256i zero = _mm256_setzero_si256();
+  std::size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
+    const __m256i lowHits = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(low, cr), _mm256_cmpeq_epi8(low, lf)),
+        _mm256_cmpeq_epi8(low, zero));
+    const __m256i highHits = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(high, cr), _mm256_cmpeq_epi8(high, lf)),
+        _mm256_cmpeq_epi8(high, zero));
+    const __m256i hits = _mm256_or_si256(lowHits, highHits);
+    if (!_mm256_testz_si256(hits, hits)) {
+      const std::uint64_t bits =
+          std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(lowHits))} |
+          std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(highHits))} << 32;
+      return i + static_cast<std::size_t>(std::countr_zero(bits));
+    }
+  }
+  return i + FindSpecialWords(p + i, n - i);
+}
+
+// CommonPrefixWords 64 bytes a step, in two 32-byte halves.
 [[gnu::target("avx2")]] std::size_t CommonPrefixAvx2(const char* a, const char* b,
                                                      std::size_t n) {
   std::size_t i = 0;
@@ -94,14 +127,21 @@ std::size_t CommonPrefixWords(const char* a, const char* b, std::size_t n) {
 }
 #endif
 
+// The offset of the first CR, LF or zero byte in p[0, n), or n when there is none.
+std::size_t FindSpecial(const char* p, std::size_t n) {
+#if defined(__x86_64__) || defined(__i386__)
+  return HasAvx2() ? FindSpecialAvx2(p, n) : FindSpecialWords(p, n);
+#else
+  return FindSpecialWords(p, n);
+#endif
+}
+
 // The length of the longest common start of a[0, n) and b[0, n). Equal bytes are passed 64
 // at a time, so the difference at every line of a file whose breaks are not CR LF is found
 // within a step or two, and a long equal run goes at the speed of memory.
 std::size_t CommonPrefix(const char* a, const char* b, std::size_t n) {
 #if defined(__x86_64__) || defined(__i386__)
-  // Whether the processor has AVX2 is asked once; without it, words are compared.
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2 ? CommonPrefixAvx2(a, b, n) : CommonPrefixWords(a, b, n);
+  return HasAvx2() ? CommonPrefixAvx2(a, b, n) : CommonPrefixWords(a, b, n);
 #else
   return CommonPrefixWords(a, b, n);
 #endif
@@ -178,6 +218,16 @@ class Normaliser {
     return !ended;
   }
 
+  // Starts building at once, the output having equalled the first `matched` bytes of the
+  // content until the raw byte at `fed`, which is the next to be fed: how a compare that
+  // parted from the content elsewhere hands over.
+  void ResumeBuilding(std::size_t matched, std::size_t fed) {
+    matched_ = matched;
+    fed_ = fed;
+    const std::size_t size = InputSize();
+    StartBuilding(matched_ + (size > fed_ ? size - fed_ : 0));
+  }
+
   // Called once after the last piece.
   void Finish() {
     if (!building_) {
@@ -190,12 +240,19 @@ class Normaliser {
   }
 
   bool Changed() const { return building_; }
+  std::size_t Matched() const { return matched_; }
 
   // Whether raw[0, n), the whole input, normalises to exactly the content. Fed instead of
   // Feed/Finish; it builds nothing and touches nothing but the two texts and plain values.
-  bool MatchesWhole(const char* raw, std::size_t n) {
+  // Where they part, `parted` is set to the offset of the first raw byte not yet used, and
+  // Matched() tells how much of the content the output had equalled by then.
+  bool MatchesWhole(const char* raw, std::size_t n, std::size_t& parted) {
     std::size_t k = 0;
-    if (Compare(raw, n, k) == Step::kDiverged) return false;
+    parted = n;
+    if (Compare(raw, n, k) == Step::kDiverged) {
+      parted = k;
+      return false;
+    }
     if (OwesLineFeed()) {
       if (matched_ == current_.size()) return false;
       ++matched_;  // the content's LF after the matched CR
@@ -420,11 +477,12 @@ void TextStore::LoadFromFile(const std::string& path) {
   if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) ThrowCannotOpen(path, errno);
 
   Source source = Source::kPlain;
-  if (MatchesInPlace(fd, source)) {
+  Parting parting;
+  if (MatchesInPlace(fd, source, parting)) {
     Keep(source);
     return;
   }
-  ReadAndTake(fd, path);
+  ReadAndTake(fd, path, parting);
 }
 
 namespace {
@@ -441,8 +499,21 @@ std::size_t ReadSome(int fd, const std::string& path, char* into, std::size_t n)
 
 }  // namespace
 
-void TextStore::ReadAndTake(int fd, const std::string& path) {
+void TextStore::ReadAndTake(int fd, const std::string& path, const Parting& parting) {
   char* buffer = buffer_.get();
+  if (parting.found && ::lseek(fd, static_cast<off_t>(parting.offset), SEEK_SET) >= 0) {
+    // What the mapping showed equal to the content is not read again.
+    Normaliser normaliser(content_, starts_, capacity_, 0, fd);
+    normaliser.ResumeBuilding(parting.matched, parting.offset);
+    while (const std::size_t got = ReadSome(fd, path, buffer, kReadChunk)) {
+      if (!normaliser.Feed(buffer, got)) break;
+    }
+    normaliser.Finish();
+    std::string content = normaliser.TakeResult();
+    std::vector<std::uint32_t> starts = normaliser.TakeStarts(content);
+    Take(std::move(content), parting.source, &starts);
+    return;
+  }
   // The first piece tells how the file is written; a mark is three bytes at most.
   std::size_t got = ReadSome(fd, path, buffer, kReadChunk);
   for (std::size_t more = got; more > 0 && got < 3;) {
@@ -503,7 +574,7 @@ char* TextStore::DecodeBuffer() {
   return decoded_.get();
 }
 
-bool TextStore::MatchesInPlace(int fd, Source& source) {
+bool TextStore::MatchesInPlace(int fd, Source& source, Parting& parting) {
   struct stat info {};
   // A file that has lost its last name keeps its disc space while it stays mapped.
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink == 0) {
@@ -527,7 +598,11 @@ bool TextStore::MatchesInPlace(int fd, Source& source) {
     // UTF-16 is compared as it is decoded, by reading.
     if (source == Source::kUtf16LE || source == Source::kUtf16BE) return false;
     const std::size_t mark = MarkLength(source);
-    return size - mark <= content && normaliser.MatchesWhole(bytes + mark, size - mark);
+    if (size - mark > content) return false;
+    std::size_t parted = 0;
+    if (normaliser.MatchesWhole(bytes + mark, size - mark, parted)) return true;
+    if (parted < size - mark) parting = {true, source, mark + parted, normaliser.Matched()};
+    return false;
   });
 }
 

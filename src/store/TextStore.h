@@ -108,13 +108,21 @@ class TextStore {
   static Source SourceOf(const char* bytes, std::size_t n);
   static std::size_t MarkLength(Source source);
 
+  // Where a compare through the mapping found the file to part from the content: the file
+  // offset of the first byte not yet used, and how much of the content it had equalled.
+  struct Parting {
+    bool found = false;
+    Source source = Source::kPlain;
+    std::size_t offset = 0;
+    std::size_t matched = 0;
+  };
   // Whether the file open as `fd` is known to normalise to the content, compared through the
   // mapping, and then how it is written. False also when that could not be told; the file
-  // is then read.
-  bool MatchesInPlace(int fd, Source& source);
-  // Reads the file open as `fd` from its start, comparing it with the content, and takes what
-  // it holds.
-  void ReadAndTake(int fd, const std::string& path);
+  // is then read, from where `parting` says when it is found.
+  bool MatchesInPlace(int fd, Source& source, Parting& parting);
+  // Reads the file open as `fd`, comparing it with the content from its start, or building
+  // the new content on from `parting`, and takes what it holds.
+  void ReadAndTake(int fd, const std::string& path, const Parting& parting);
   char* DecodeBuffer();
   // The content stays; a file written as `source` gives it the kind that follows from that.
   void Keep(Source source);

@@ -166,6 +166,51 @@ void AdviseHugePages(const void* data, std::size_t bytes) {
 #endif
 }
 
+// Tells the system that the pages wholly inside a large buffer no longer hold anything: it
+// may take them whenever it needs memory, and until it does, writing to them again costs no
+// page fault and no zeroing.
+void GiveBackLazily(const void* data, std::size_t bytes) {
+#ifdef MADV_FREE
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
+  const std::uintptr_t last = (begin + bytes) & ~(page - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_FREE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
+// Buffers at least this large are kept as spares once they are replaced.
+constexpr std::size_t kSpareThreshold = std::size_t{1} << 20;
+
+// Makes `buffer`, a content or line index just replaced, the spare for the next change when
+// it is large, its pages given back lazily (what they held is not to be read again); a small
+// one is freed.
+template <typename Buffer>
+void KeepAsSpare(Buffer& spare, Buffer&& buffer) {
+  spare = Buffer();
+  if (buffer.capacity() * sizeof(buffer[0]) < kSpareThreshold) return;
+  GiveBackLazily(buffer.data(), buffer.capacity() * sizeof(buffer[0]));
+  spare = std::move(buffer);
+}
+
+// Makes `out`, empty, hold room for `wanted` elements: in the spare when it has the room, and
+// otherwise in a fresh buffer advised as every new large one is, the spare freed first.
+template <typename Buffer>
+void ReserveFromSpare(Buffer& out, Buffer& spare, std::size_t wanted) {
+  if (spare.capacity() >= wanted) {
+    out.swap(spare);
+    out.clear();
+  } else {
+    spare = Buffer();
+    out.reserve(wanted);
+    AdviseHugePages(out.data(), out.capacity() * sizeof(out[0]));
+  }
+  spare = Buffer();
+}
+
 // Normalises raw bytes fed in pieces and compares them with the current content as they
 // come, switching to building a new content at the first difference.
 //
@@ -185,10 +230,14 @@ class Normaliser {
   //
   // `currentStarts` is the current content's line index: a new content takes the entries of
   // the lines it shares with the current one from it, and indexes the rest as it is built.
+  //
+  // `spare` holds the memory of a content and index replaced before, which a new content is
+  // built in when it has the room.
   Normaliser(const std::string& current, const std::vector<std::uint32_t>& currentStarts,
-             std::size_t capacity, std::size_t sizeHint, int fd = -1)
+             TextStore::Spare& spare, std::size_t capacity, std::size_t sizeHint, int fd = -1)
       : current_(current),
         currentStarts_(currentStarts),
+        spare_(spare),
         capacity_(capacity),
         sizeHint_(sizeHint),
         fd_(fd) {}
@@ -348,8 +397,7 @@ class Normaliser {
   // output has equalled so far, reserving room for `expected` bytes in all.
   void StartBuilding(std::size_t expected) {
     building_ = true;
-    out_.reserve(std::min(expected, capacity_ + 1));
-    AdviseHugePages(out_.data(), out_.capacity());
+    ReserveFromSpare(out_, spare_.text, std::min(expected, capacity_ + 1));
     out_.append(current_, 0, matched_);
     // Lines as many as the current content has for its size, and some to spare.
     const std::size_t lines = currentStarts_.empty() ? 0 : currentStarts_.size() - 1;
@@ -358,8 +406,7 @@ class Normaliser {
                          : static_cast<std::size_t>(static_cast<double>(lines) *
                                                     static_cast<double>(expected) /
                                                     static_cast<double>(current_.size()) * 1.05);
-    starts_.reserve(reserve + 1024);
-    AdviseHugePages(starts_.data(), starts_.capacity() * sizeof(std::uint32_t));
+    ReserveFromSpare(starts_, spare_.starts, reserve + 1024);
     starts_.push_back(0);
     // The entries of the current content's lines that end within the shared start: a line
     // start after an LF at most at matched_.
@@ -440,6 +487,7 @@ class Normaliser {
 
   const std::string& current_;
   const std::vector<std::uint32_t>& currentStarts_;
+  TextStore::Spare& spare_;
   const std::size_t capacity_;
   const std::size_t sizeHint_;
   const int fd_;
@@ -503,7 +551,7 @@ void TextStore::ReadAndTake(int fd, const std::string& path, const Parting& part
   char* buffer = buffer_.get();
   if (parting.found && ::lseek(fd, static_cast<off_t>(parting.offset), SEEK_SET) >= 0) {
     // What the mapping showed equal to the content is not read again.
-    Normaliser normaliser(content_, starts_, capacity_, 0, fd);
+    Normaliser normaliser(content_, starts_, spare_, capacity_, 0, fd);
     normaliser.ResumeBuilding(parting.matched, parting.offset);
     while (const std::size_t got = ReadSome(fd, path, buffer, kReadChunk)) {
       if (!normaliser.Feed(buffer, got)) break;
@@ -523,7 +571,7 @@ void TextStore::ReadAndTake(int fd, const std::string& path, const Parting& part
   const Source source = SourceOf(buffer, got);
   const std::size_t mark = MarkLength(source);
 
-  Normaliser normaliser(content_, starts_, capacity_, 0, fd);
+  Normaliser normaliser(content_, starts_, spare_, capacity_, 0, fd);
   const bool utf16 = source == Source::kUtf16LE || source == Source::kUtf16BE;
   Utf16Decoder decoder(source == Source::kUtf16BE);
   char* decoded = utf16 ? DecodeBuffer() : nullptr;
@@ -591,7 +639,7 @@ bool TextStore::MatchesInPlace(int fd, Source& source, Parting& parting) {
   }
   const char* bytes = map_.View(fd, info.st_dev, info.st_ino, size);
   if (bytes == nullptr) return false;
-  Normaliser normaliser(content_, starts_, capacity_, size);
+  Normaliser normaliser(content_, starts_, spare_, capacity_, size);
   // The mark is read within the guard too: the file may have been cut short since.
   return GuardedCompare([&] {
     source = SourceOf(bytes, size);
@@ -630,7 +678,7 @@ void TextStore::FileMap::Release() {
 }
 
 void TextStore::SetText(std::string bytes) {
-  Normaliser normaliser(content_, starts_, capacity_, bytes.size());
+  Normaliser normaliser(content_, starts_, spare_, capacity_, bytes.size());
   normaliser.Feed(bytes.data(), bytes.size());
   normaliser.Finish();
   if (!normaliser.Changed()) return;
@@ -689,11 +737,13 @@ void TextStore::Take(std::string content, Source source, std::vector<std::uint32
 
 void TextStore::Replace(std::string content, TextKind kind, Utf8Scan scan,
                         std::vector<std::uint32_t>* starts) {
-  content_ = std::move(content);
+  content_.swap(content);
+  KeepAsSpare(spare_.text, std::move(content));
   kind_ = kind;
   scan_ = scan;
   if (starts != nullptr) {
-    starts_ = std::move(*starts);
+    starts_.swap(*starts);
+    KeepAsSpare(spare_.starts, std::move(*starts));
     count_ = starts_.empty() ? 0 : static_cast<int>(starts_.size() - 1);
   } else {
     RebuildIndex();
@@ -770,7 +820,8 @@ void TextStore::RebuildIndex() {
     // The entry after the last counted line is its end plus two, as if a break followed it.
     if (openLast) *end = static_cast<std::uint32_t>(size + 2);
   }
-  starts_ = std::move(starts);
+  starts_.swap(starts);
+  KeepAsSpare(spare_.starts, std::move(starts));
   count_ = static_cast<int>(count);
 }
 

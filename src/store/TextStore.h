@@ -30,6 +30,12 @@ namespace velmora::store {
 // mapping of it that is kept from one reload to the next while the path names the same file,
 // so an unchanged reload costs no copy at all. Memory is the content once, one 32-bit offset
 // per line and the read buffer.
+//
+// A changed text is built in fresh memory, so that a failed load leaves the content as it
+// was; filling fresh memory is the dearest part of a large change. The large content and
+// index a change replaces are therefore kept as a spare whose pages are given back to the
+// system lazily: the system takes them whenever it needs memory, and until it does, the next
+// change is built in them without a page fault.
 class TextStore {
  public:
   // One gibibyte. That is far beyond any text a person reads a line at a time, and it keeps
@@ -74,12 +80,21 @@ class TextStore {
   // Grows by one at every change of the content or its kind, so callers can tell whether it changed.
   std::uint64_t Version() const { return version_; }
   std::size_t Capacity() const { return capacity_; }
-  // Bytes the store holds on the heap: the content, the line index and the read buffers.
+  // Bytes the store holds on the heap: the content, the line index and the read buffers. The
+  // spare, whose pages the system may take back at any time, is not counted.
   std::size_t MemoryUsage() const;
   // Lets go of the mapping kept for reloads, so that a file deleted since gives its disc
   // space back; the next load maps the file again where it needs to. A load lets go of it by
   // itself when it finds the mapped file without a name left.
   void ReleaseFile() { map_.Release(); }
+
+ public:
+  // The memory of a content and a line index replaced before, empty, its pages given back;
+  // only the store's own reading code uses it.
+  struct Spare {
+    std::string text;
+    std::vector<std::uint32_t> starts;
+  };
 
  private:
   // A read-only view of a whole file, kept while the file keeps its identity and size. The
@@ -143,6 +158,7 @@ class TextStore {
   // The start of every counted line followed by the end of the last counted line plus two,
   // so line i spans [starts_[i], starts_[i + 1] - 2). Empty when Count() is 0.
   std::vector<std::uint32_t> starts_;
+  Spare spare_;
   int count_ = 0;
   std::uint64_t version_ = 0;
   FileMap map_;

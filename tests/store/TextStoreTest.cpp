@@ -662,6 +662,38 @@ INSTANTIATE_TEST_SUITE_P(
         CapacityCase{"GrowsPastAnEqualStart", std::string(16, 'a'), std::string(17, 'a'), false}),
     [](const auto& info) { return info.param.name; });
 
+// Large texts changed in turn are built in the memory of the content and index they
+// replaced before; that memory starts each change empty, and a change that fails on the
+// capacity, after taking it, leaves the content as it was.
+TEST(TextStoreTest, ChangesInTurnReuseTheReplacedMemoryAndStillFailCleanly) {
+  const TempFolder folder;
+  const auto text = [](char letter, std::size_t lines) {
+    std::string raw;
+    for (std::size_t i = 0; i < lines; ++i) raw += std::string(1 + i % 9, letter) + "\n";
+    return raw;
+  };
+  // Over a mebibyte of content and of line index each.
+  const std::string a = text('a', 300000);
+  const std::string b = text('b', 280000);  // shorter: the reused memory is larger than it
+  const std::string tooLong = text('c', 450000);
+  TextStore store(a.size() + a.size() / 2);
+  for (const std::string* raw : {&a, &b, &a, &b, &tooLong, &a}) {
+    const std::string path = folder.Write("text.txt", *raw);
+    const std::string before = std::string(store.Text());
+    const std::string error = ErrorOf([&] { store.LoadFromFile(path); });
+    if (raw == &tooLong) {
+      EXPECT_EQ(error, "Text exceeds memo capacity");
+      EXPECT_EQ(store.Text(), before);
+      continue;
+    }
+    ASSERT_EQ(error, "(no error)");
+    ASSERT_EQ(store.Text(), Normalised(*raw));
+    TextStore fresh;
+    fresh.SetText(*raw);
+    ASSERT_EQ(LinesOf(store), LinesOf(fresh)) << "the line index follows the new content";
+  }
+}
+
 TEST(TextStoreTest, SetTextLeavesEqualContentUntouched) {
   TextStore store;
   store.SetText("a\nb");

@@ -549,17 +549,25 @@ std::size_t ReadSome(int fd, const std::string& path, char* into, std::size_t n)
 
 void TextStore::ReadAndTake(int fd, const std::string& path, const Parting& parting) {
   char* buffer = buffer_.get();
+  Normaliser normaliser(content_, starts_, spare_, capacity_, 0, fd);
+  // Takes what the reading made of the file, written as `source`.
+  const auto take = [&](Source source) {
+    normaliser.Finish();
+    if (!normaliser.Changed()) {
+      Keep(source);
+      return;
+    }
+    std::string content = normaliser.TakeResult();
+    std::vector<std::uint32_t> starts = normaliser.TakeStarts(content);
+    Take(std::move(content), source, &starts);
+  };
   if (parting.found && ::lseek(fd, static_cast<off_t>(parting.offset), SEEK_SET) >= 0) {
     // What the mapping showed equal to the content is not read again.
-    Normaliser normaliser(content_, starts_, spare_, capacity_, 0, fd);
     normaliser.ResumeBuilding(parting.matched, parting.offset);
     while (const std::size_t got = ReadSome(fd, path, buffer, kReadChunk)) {
       if (!normaliser.Feed(buffer, got)) break;
     }
-    normaliser.Finish();
-    std::string content = normaliser.TakeResult();
-    std::vector<std::uint32_t> starts = normaliser.TakeStarts(content);
-    Take(std::move(content), parting.source, &starts);
+    take(parting.source);
     return;
   }
   // The first piece tells how the file is written; a mark is three bytes at most.
@@ -571,7 +579,6 @@ void TextStore::ReadAndTake(int fd, const std::string& path, const Parting& part
   const Source source = SourceOf(buffer, got);
   const std::size_t mark = MarkLength(source);
 
-  Normaliser normaliser(content_, starts_, spare_, capacity_, 0, fd);
   const bool utf16 = source == Source::kUtf16LE || source == Source::kUtf16BE;
   Utf16Decoder decoder(source == Source::kUtf16BE);
   char* decoded = utf16 ? DecodeBuffer() : nullptr;
@@ -589,14 +596,7 @@ void TextStore::ReadAndTake(int fd, const std::string& path, const Parting& part
     open = feed(buffer, got);
   }
   if (open && utf16) normaliser.Feed(decoded, decoder.Finish(decoded));
-  normaliser.Finish();
-  if (normaliser.Changed()) {
-    std::string content = normaliser.TakeResult();
-    std::vector<std::uint32_t> starts = normaliser.TakeStarts(content);
-    Take(std::move(content), source, &starts);
-  } else {
-    Keep(source);
-  }
+  take(source);
 }
 
 TextStore::Source TextStore::SourceOf(const char* bytes, std::size_t n) {

@@ -88,7 +88,6 @@ class TextStore {
   // itself when it finds the mapped file without a name left.
   void ReleaseFile() { map_.Release(); }
 
- public:
   // The memory of a content and a line index replaced before, empty, its pages given back;
   // only the store's own reading code uses it.
   struct Spare {

@@ -27,9 +27,9 @@ namespace {
 constexpr char kCR = '\r';
 constexpr char kLF = '\n';
 
-// Word-at-a-time scanning is plain C++ and still moves eight bytes per step (sixteen-byte
-// vector compares measured no faster here); it assumes the usual little-endian order, where
-// the first byte in memory is the lowest.
+// Word-at-a-time scanning is plain C++ and still moves eight bytes per step; the scans that
+// every line of a load passes through also have an AVX2 form of 64 bytes per step. Words
+// assume the usual little-endian order, where the first byte in memory is the lowest.
 static_assert(std::endian::native == std::endian::little, "byte scans assume little-endian");
 
 std::uint64_t Load64(const char* p) {

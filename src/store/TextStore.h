@@ -83,10 +83,13 @@ class TextStore {
   // Bytes the store holds on the heap: the content, the line index and the read buffers. The
   // spare, whose pages the system may take back at any time, is not counted.
   std::size_t MemoryUsage() const;
-  // Lets go of the mapping kept for reloads, so that a file deleted since gives its disc
-  // space back; the next load maps the file again where it needs to. A load lets go of it by
-  // itself when it finds the mapped file without a name left.
-  void ReleaseFile() { map_.Release(); }
+  // Lets go of what is kept for reloads: the mapping, so that a file deleted since gives its
+  // disc space back (the next load maps the file again where it needs to; a load lets go of
+  // it by itself when it finds the mapped file without a name left), and the spare.
+  void ReleaseFile() {
+    map_.Release();
+    spare_ = Spare();
+  }
 
   // The memory of a content and a line index replaced before, empty, its pages given back;
   // only the store's own reading code uses it.

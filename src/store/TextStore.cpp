@@ -13,7 +13,7 @@
 #include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "store/BusGuard.h"
@@ -27,9 +27,9 @@ namespace {
 constexpr char kCR = '\r';
 constexpr char kLF = '\n';
 
-// Word-at-a-time scanning is plain C++ and still moves eight bytes per step (sixteen-byte
-// vector compares measured no faster here); it assumes the usual little-endian order, where
-// the first byte in memory is the lowest.
+// Word-at-a-time scanning is plain C++ and still moves eight bytes per step; the scans that
+// every line of a load passes through also have an AVX2 form of 64 bytes per step. Words
+// assume the usual little-endian order, where the first byte in memory is the lowest.
 static_assert(std::endian::native == std::endian::little, "byte scans assume little-endian");
 
 std::uint64_t Load64(const char* p) {
@@ -44,8 +44,9 @@ std::uint64_t ZeroBytes(std::uint64_t x) {
   return (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
 }
 
-// The offset of the first CR, LF or zero byte in p[0, n), or n when there is none.
-std::size_t FindSpecial(const char* p, std::size_t n) {
+// The offset of the first CR, LF or zero byte in p[0, n), or n when there is none; word by
+// word.
+std::size_t FindSpecialWords(const char* p, std::size_t n) {
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     const std::uint64_t w = Load64(p + i);
@@ -59,30 +60,91 @@ std::size_t FindSpecial(const char* p, std::size_t n) {
   return n;
 }
 
-// The offset of the first byte where a[0, n) and b[0, n) differ within the first `limit`
-// bytes, or the limit (at most n) when they are equal that far.
-std::size_t FirstDifferenceNear(const char* a, const char* b, std::size_t n, std::size_t limit) {
-  const std::size_t end = std::min(n, limit);
+// The length of the longest common start of a[0, n) and b[0, n), word by word.
+std::size_t CommonPrefixWords(const char* a, const char* b, std::size_t n) {
   std::size_t i = 0;
-  for (; i + 8 <= end; i += 8) {
+  for (; i + 8 <= n; i += 8) {
     const std::uint64_t diff = Load64(a + i) ^ Load64(b + i);
     if (diff != 0) return i + static_cast<std::size_t>(std::countr_zero(diff) / 8);
   }
-  while (i < end && a[i] == b[i]) ++i;
+  while (i < n && a[i] == b[i]) ++i;
   return i;
 }
 
-// The offset of the first byte where a[0, n) and b[0, n) differ, or n when they are equal.
-// A file whose breaks are not CR LF differs from the content at every line, so a difference
-// near the start is looked for first, word by word; memcmp is then the fastest way over the
-// long equal runs an unchanged reload meets, and blocks of it narrow a difference down.
-std::size_t FirstDifference(const char* a, const char* b, std::size_t n) {
-  constexpr std::size_t kNear = 256;
-  std::size_t i = FirstDifferenceNear(a, b, n, kNear);
-  if (i < kNear || i == n) return i;
-  if (std::memcmp(a + i, b + i, n - i) == 0) return n;
-  while (n - i > kNear && std::memcmp(a + i, b + i, kNear) == 0) i += kNear;
-  return i + FirstDifferenceNear(a + i, b + i, n - i, n - i);
+#if defined(__x86_64__) || defined(__i386__)
+// Whether the processor has AVX2, asked once. The functions below that are compiled for it
+// alone are called only when it has.
+bool HasAvx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+
+// FindSpecialWords 64 bytes a step, in two 32-byte halves.
+[[gnu::target("avx2")]] std::size_t FindSpecialAvx2(const char* p, std::size_t n) {
+  const __m256i cr = _mm256_set1_epi8(kCR);
+  const __m256i lf = _mm256_set1_epi8(kLF);
+  const __m256i zero = _mm256_setzero_si256();
+  std::size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
+    const __m256i lowHits = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(low, cr), _mm256_cmpeq_epi8(low, lf)),
+        _mm256_cmpeq_epi8(low, zero));
+    const __m256i highHits = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(high, cr), _mm256_cmpeq_epi8(high, lf)),
+        _mm256_cmpeq_epi8(high, zero));
+    const __m256i hits = _mm256_or_si256(lowHits, highHits);
+    if (!_mm256_testz_si256(hits, hits)) {
+      const std::uint64_t bits =
+          std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(lowHits))} |
+          std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(highHits))} << 32;
+      return i + static_cast<std::size_t>(std::countr_zero(bits));
+    }
+  }
+  return i + FindSpecialWords(p + i, n - i);
+}
+
+// CommonPrefixWords 64 bytes a step, in two 32-byte halves.
+[[gnu::target("avx2")]] std::size_t CommonPrefixAvx2(const char* a, const char* b,
+                                                     std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m256i low =
+        _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i)),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i)));
+    const __m256i high =
+        _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i + 32)),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i + 32)));
+    if (_mm256_movemask_epi8(_mm256_and_si256(low, high)) != -1) {
+      const std::uint64_t equal =
+          std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(low))} |
+          std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
+      return i + static_cast<std::size_t>(std::countr_one(equal));
+    }
+  }
+  return i + CommonPrefixWords(a + i, b + i, n - i);
+}
+#endif
+
+// The offset of the first CR, LF or zero byte in p[0, n), or n when there is none.
+std::size_t FindSpecial(const char* p, std::size_t n) {
+#if defined(__x86_64__) || defined(__i386__)
+  return HasAvx2() ? FindSpecialAvx2(p, n) : FindSpecialWords(p, n);
+#else
+  return FindSpecialWords(p, n);
+#endif
+}
+
+// The length of the longest common start of a[0, n) and b[0, n). Equal bytes are passed 64
+// at a time, so the difference at every line of a file whose breaks are not CR LF is found
+// within a step or two, and a long equal run goes at the speed of memory.
+std::size_t CommonPrefix(const char* a, const char* b, std::size_t n) {
+#if defined(__x86_64__) || defined(__i386__)
+  return HasAvx2() ? CommonPrefixAvx2(a, b, n) : CommonPrefixWords(a, b, n);
+#else
+  return CommonPrefixWords(a, b, n);
+#endif
 }
 
 // Asks the system to back a large new buffer with huge pages. Filling fresh memory costs a
@@ -104,6 +166,51 @@ void AdviseHugePages(const void* data, std::size_t bytes) {
 #endif
 }
 
+// Tells the system that the pages wholly inside a large buffer no longer hold anything: it
+// may take them whenever it needs memory, and until it does, writing to them again costs no
+// page fault and no zeroing.
+void GiveBackLazily(const void* data, std::size_t bytes) {
+#ifdef MADV_FREE
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
+  const std::uintptr_t last = (begin + bytes) & ~(page - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_FREE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
+// Buffers at least this large are kept as spares once they are replaced.
+constexpr std::size_t kSpareThreshold = std::size_t{1} << 20;
+
+// Makes `buffer`, a content or line index just replaced, the spare for the next change when
+// it is large, its pages given back lazily (what they held is not to be read again); a small
+// one is freed.
+template <typename Buffer>
+void KeepAsSpare(Buffer& spare, Buffer&& buffer) {
+  spare = Buffer();
+  if (buffer.capacity() * sizeof(buffer[0]) < kSpareThreshold) return;
+  GiveBackLazily(buffer.data(), buffer.capacity() * sizeof(buffer[0]));
+  spare = std::move(buffer);
+}
+
+// Makes `out`, empty, hold room for `wanted` elements: in the spare when it has the room, and
+// otherwise in a fresh buffer advised as every new large one is, the spare freed first.
+template <typename Buffer>
+void ReserveFromSpare(Buffer& out, Buffer& spare, std::size_t wanted) {
+  if (spare.capacity() >= wanted) {
+    out.swap(spare);
+    out.clear();
+  } else {
+    spare = Buffer();
+    out.reserve(wanted);
+    AdviseHugePages(out.data(), out.capacity() * sizeof(out[0]));
+  }
+  spare = Buffer();
+}
+
 // Normalises raw bytes fed in pieces and compares them with the current content as they
 // come, switching to building a new content at the first difference.
 //
@@ -123,10 +230,14 @@ class Normaliser {
   //
   // `currentStarts` is the current content's line index: a new content takes the entries of
   // the lines it shares with the current one from it, and indexes the rest as it is built.
+  //
+  // `spare` holds the memory of a content and index replaced before, which a new content is
+  // built in when it has the room.
   Normaliser(const std::string& current, const std::vector<std::uint32_t>& currentStarts,
-             std::size_t capacity, std::size_t sizeHint, int fd = -1)
+             TextStore::Spare& spare, std::size_t capacity, std::size_t sizeHint, int fd = -1)
       : current_(current),
         currentStarts_(currentStarts),
+        spare_(spare),
         capacity_(capacity),
         sizeHint_(sizeHint),
         fd_(fd) {}
@@ -156,6 +267,16 @@ class Normaliser {
     return !ended;
   }
 
+  // Starts building at once, the output having equalled the first `matched` bytes of the
+  // content until the raw byte at `fed`, which is the next to be fed: how a compare that
+  // parted from the content elsewhere hands over.
+  void ResumeBuilding(std::size_t matched, std::size_t fed) {
+    matched_ = matched;
+    fed_ = fed;
+    const std::size_t size = InputSize();
+    StartBuilding(matched_ + (size > fed_ ? size - fed_ : 0));
+  }
+
   // Called once after the last piece.
   void Finish() {
     if (!building_) {
@@ -168,13 +289,20 @@ class Normaliser {
   }
 
   bool Changed() const { return building_; }
+  std::size_t Matched() const { return matched_; }
 
   // Whether raw[0, n), the whole input, normalises to exactly the content. Fed instead of
   // Feed/Finish; it builds nothing and touches nothing but the two texts and plain values.
-  bool MatchesWhole(const char* raw, std::size_t n) {
+  // Where they part, `parted` is set to the offset of the first raw byte not yet used, and
+  // Matched() tells how much of the content the output had equalled by then.
+  bool MatchesWhole(const char* raw, std::size_t n, std::size_t& parted) {
     std::size_t k = 0;
-    if (Compare(raw, n, k) == Step::kDiverged) return false;
-    if (owedLF_) {
+    parted = n;
+    if (Compare(raw, n, k) == Step::kDiverged) {
+      parted = k;
+      return false;
+    }
+    if (OwesLineFeed()) {
       if (matched_ == current_.size()) return false;
       ++matched_;  // the content's LF after the matched CR
     }
@@ -205,50 +333,54 @@ class Normaliser {
   // Compares raw[k, n) with the content from matched_ on, advancing both past what is
   // equal. kEnded means a zero byte at raw[k] ended the text; kDiverged that the output
   // first differs from the content at matched_, with raw[k] the first byte not yet used.
+  //
+  // The break rule is applied only where the bytes part: an LF of the file against the
+  // content's CR LF is a lone LF, and a byte after a matched CR against the content's LF is
+  // a lone CR's inserted LF. Nothing needs to be carried from one piece to the next, as the
+  // content itself tells whether its last matched byte is a CR owed its LF.
   Step Compare(const char* raw, std::size_t n, std::size_t& k) {
     const char* content = current_.data();
     const std::size_t size = current_.size();
+    std::size_t m = matched_;
+    Step step = Step::kChunkDone;
     while (k < n) {
-      const std::size_t m =
-          FirstDifference(raw + k, content + matched_, std::min(n - k, size - matched_));
-      if (m > 0) {
-        k += m;
-        matched_ += m;
-        owedLF_ = raw[k - 1] == kCR;
-        if (k == n) break;
-      }
-      if (owedLF_) {
-        // The content's matched CR is followed by its LF, and raw[k] is not an LF (or it
-        // would have matched): the owed LF is inserted here and equals the content's.
-        ++matched_;
-        owedLF_ = false;
+      const std::size_t same = CommonPrefix(raw + k, content + m, std::min(n - k, size - m));
+      k += same;
+      m += same;
+      if (k == n) break;
+      if (m > 0 && content[m - 1] == kCR && m < size) {
+        // The content's CR is followed by its LF, and raw[k] is not an LF (or it would have
+        // matched): the LF inserted after a lone CR equals the content's.
+        ++m;
         continue;
       }
       const char b = raw[k];
-      if (b == '\0') return Step::kEnded;
-      if (b == kLF && size - matched_ >= 2 && content[matched_] == kCR &&
-          content[matched_ + 1] == kLF) {
-        matched_ += 2;
+      if (b == kLF && size - m >= 2 && content[m] == kCR && content[m + 1] == kLF) {
+        m += 2;
         ++k;
         continue;
       }
-      return Step::kDiverged;
+      step = b == '\0' ? Step::kEnded : Step::kDiverged;
+      break;
     }
-    return Step::kChunkDone;
+    matched_ = m;
+    return step;
   }
+
+  // Whether the output so far ends with a CR whose LF is still owed: the content is normal,
+  // so that is when its last matched byte is a CR.
+  bool OwesLineFeed() const { return matched_ > 0 && current_[matched_ - 1] == kCR; }
 
   // The text ended while the output still equalled the content up to matched_.
   void EndWhileComparing() {
-    if (owedLF_) {
+    if (OwesLineFeed()) {
       if (matched_ < current_.size()) {
         ++matched_;  // the content's LF after the matched CR
       } else {
         StartBuilding(matched_ + 1);
         PutLF();
-        owedLF_ = false;
         return;
       }
-      owedLF_ = false;
     }
     if (matched_ != current_.size()) StartBuilding(matched_);
   }
@@ -265,8 +397,7 @@ class Normaliser {
   // output has equalled so far, reserving room for `expected` bytes in all.
   void StartBuilding(std::size_t expected) {
     building_ = true;
-    out_.reserve(std::min(expected, capacity_ + 1));
-    AdviseHugePages(out_.data(), out_.capacity());
+    ReserveFromSpare(out_, spare_.text, std::min(expected, capacity_ + 1));
     out_.append(current_, 0, matched_);
     // Lines as many as the current content has for its size, and some to spare.
     const std::size_t lines = currentStarts_.empty() ? 0 : currentStarts_.size() - 1;
@@ -275,8 +406,7 @@ class Normaliser {
                          : static_cast<std::size_t>(static_cast<double>(lines) *
                                                     static_cast<double>(expected) /
                                                     static_cast<double>(current_.size()) * 1.05);
-    starts_.reserve(reserve + 1024);
-    AdviseHugePages(starts_.data(), starts_.capacity() * sizeof(std::uint32_t));
+    ReserveFromSpare(starts_, spare_.starts, reserve + 1024);
     starts_.push_back(0);
     // The entries of the current content's lines that end within the shared start: a line
     // start after an LF at most at matched_.
@@ -357,6 +487,7 @@ class Normaliser {
 
   const std::string& current_;
   const std::vector<std::uint32_t>& currentStarts_;
+  TextStore::Spare& spare_;
   const std::size_t capacity_;
   const std::size_t sizeHint_;
   const int fd_;
@@ -394,11 +525,12 @@ void TextStore::LoadFromFile(const std::string& path) {
   if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) ThrowCannotOpen(path, errno);
 
   Source source = Source::kPlain;
-  if (MatchesInPlace(fd, source)) {
+  Parting parting;
+  if (MatchesInPlace(fd, source, parting)) {
     Keep(source);
     return;
   }
-  ReadAndTake(fd, path);
+  ReadAndTake(fd, path, parting);
 }
 
 namespace {
@@ -415,8 +547,29 @@ std::size_t ReadSome(int fd, const std::string& path, char* into, std::size_t n)
 
 }  // namespace
 
-void TextStore::ReadAndTake(int fd, const std::string& path) {
+void TextStore::ReadAndTake(int fd, const std::string& path, const Parting& parting) {
   char* buffer = buffer_.get();
+  Normaliser normaliser(content_, starts_, spare_, capacity_, 0, fd);
+  // Takes what the reading made of the file, written as `source`.
+  const auto take = [&](Source source) {
+    normaliser.Finish();
+    if (!normaliser.Changed()) {
+      Keep(source);
+      return;
+    }
+    std::string content = normaliser.TakeResult();
+    std::vector<std::uint32_t> starts = normaliser.TakeStarts(content);
+    Take(std::move(content), source, &starts);
+  };
+  if (parting.found && ::lseek(fd, static_cast<off_t>(parting.offset), SEEK_SET) >= 0) {
+    // What the mapping showed equal to the content is not read again.
+    normaliser.ResumeBuilding(parting.matched, parting.offset);
+    while (const std::size_t got = ReadSome(fd, path, buffer, kReadChunk)) {
+      if (!normaliser.Feed(buffer, got)) break;
+    }
+    take(parting.source);
+    return;
+  }
   // The first piece tells how the file is written; a mark is three bytes at most.
   std::size_t got = ReadSome(fd, path, buffer, kReadChunk);
   for (std::size_t more = got; more > 0 && got < 3;) {
@@ -426,7 +579,6 @@ void TextStore::ReadAndTake(int fd, const std::string& path) {
   const Source source = SourceOf(buffer, got);
   const std::size_t mark = MarkLength(source);
 
-  Normaliser normaliser(content_, starts_, capacity_, 0, fd);
   const bool utf16 = source == Source::kUtf16LE || source == Source::kUtf16BE;
   Utf16Decoder decoder(source == Source::kUtf16BE);
   char* decoded = utf16 ? DecodeBuffer() : nullptr;
@@ -444,14 +596,7 @@ void TextStore::ReadAndTake(int fd, const std::string& path) {
     open = feed(buffer, got);
   }
   if (open && utf16) normaliser.Feed(decoded, decoder.Finish(decoded));
-  normaliser.Finish();
-  if (normaliser.Changed()) {
-    std::string content = normaliser.TakeResult();
-    std::vector<std::uint32_t> starts = normaliser.TakeStarts(content);
-    Take(std::move(content), source, &starts);
-  } else {
-    Keep(source);
-  }
+  take(source);
 }
 
 TextStore::Source TextStore::SourceOf(const char* bytes, std::size_t n) {
@@ -477,7 +622,7 @@ char* TextStore::DecodeBuffer() {
   return decoded_.get();
 }
 
-bool TextStore::MatchesInPlace(int fd, Source& source) {
+bool TextStore::MatchesInPlace(int fd, Source& source, Parting& parting) {
   struct stat info {};
   // A file that has lost its last name keeps its disc space while it stays mapped.
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink == 0) {
@@ -494,14 +639,18 @@ bool TextStore::MatchesInPlace(int fd, Source& source) {
   }
   const char* bytes = map_.View(fd, info.st_dev, info.st_ino, size);
   if (bytes == nullptr) return false;
-  Normaliser normaliser(content_, starts_, capacity_, size);
+  Normaliser normaliser(content_, starts_, spare_, capacity_, size);
   // The mark is read within the guard too: the file may have been cut short since.
   return GuardedCompare([&] {
     source = SourceOf(bytes, size);
     // UTF-16 is compared as it is decoded, by reading.
     if (source == Source::kUtf16LE || source == Source::kUtf16BE) return false;
     const std::size_t mark = MarkLength(source);
-    return size - mark <= content && normaliser.MatchesWhole(bytes + mark, size - mark);
+    if (size - mark > content) return false;
+    std::size_t parted = 0;
+    if (normaliser.MatchesWhole(bytes + mark, size - mark, parted)) return true;
+    if (parted < size - mark) parting = {true, source, mark + parted, normaliser.Matched()};
+    return false;
   });
 }
 
@@ -529,7 +678,7 @@ void TextStore::FileMap::Release() {
 }
 
 void TextStore::SetText(std::string bytes) {
-  Normaliser normaliser(content_, starts_, capacity_, bytes.size());
+  Normaliser normaliser(content_, starts_, spare_, capacity_, bytes.size());
   normaliser.Feed(bytes.data(), bytes.size());
   normaliser.Finish();
   if (!normaliser.Changed()) return;
@@ -588,11 +737,13 @@ void TextStore::Take(std::string content, Source source, std::vector<std::uint32
 
 void TextStore::Replace(std::string content, TextKind kind, Utf8Scan scan,
                         std::vector<std::uint32_t>* starts) {
-  content_ = std::move(content);
+  content_.swap(content);
+  KeepAsSpare(spare_.text, std::move(content));
   kind_ = kind;
   scan_ = scan;
   if (starts != nullptr) {
-    starts_ = std::move(*starts);
+    starts_.swap(*starts);
+    KeepAsSpare(spare_.starts, std::move(*starts));
     count_ = starts_.empty() ? 0 : static_cast<int>(starts_.size() - 1);
   } else {
     RebuildIndex();
@@ -669,7 +820,8 @@ void TextStore::RebuildIndex() {
     // The entry after the last counted line is its end plus two, as if a break followed it.
     if (openLast) *end = static_cast<std::uint32_t>(size + 2);
   }
-  starts_ = std::move(starts);
+  starts_.swap(starts);
+  KeepAsSpare(spare_.starts, std::move(starts));
   count_ = static_cast<int>(count);
 }
 

@@ -30,6 +30,12 @@ namespace velmora::store {
 // mapping of it that is kept from one reload to the next while the path names the same file,
 // so an unchanged reload costs no copy at all. Memory is the content once, one 32-bit offset
 // per line and the read buffer.
+//
+// A changed text is built in fresh memory, so that a failed load leaves the content as it
+// was; filling fresh memory is the dearest part of a large change. The large content and
+// index a change replaces are therefore kept as a spare whose pages are given back to the
+// system lazily: the system takes them whenever it needs memory, and until it does, the next
+// change is built in them without a page fault.
 class TextStore {
  public:
   // One gibibyte. That is far beyond any text a person reads a line at a time, and it keeps
@@ -74,12 +80,23 @@ class TextStore {
   // Grows by one at every change of the content or its kind, so callers can tell whether it changed.
   std::uint64_t Version() const { return version_; }
   std::size_t Capacity() const { return capacity_; }
-  // Bytes the store holds on the heap: the content, the line index and the read buffers.
+  // Bytes the store holds on the heap: the content, the line index and the read buffers. The
+  // spare, whose pages the system may take back at any time, is not counted.
   std::size_t MemoryUsage() const;
-  // Lets go of the mapping kept for reloads, so that a file deleted since gives its disc
-  // space back; the next load maps the file again where it needs to. A load lets go of it by
-  // itself when it finds the mapped file without a name left.
-  void ReleaseFile() { map_.Release(); }
+  // Lets go of what is kept for reloads: the mapping, so that a file deleted since gives its
+  // disc space back (the next load maps the file again where it needs to; a load lets go of
+  // it by itself when it finds the mapped file without a name left), and the spare.
+  void ReleaseFile() {
+    map_.Release();
+    spare_ = Spare();
+  }
+
+  // The memory of a content and a line index replaced before, empty, its pages given back;
+  // only the store's own reading code uses it.
+  struct Spare {
+    std::string text;
+    std::vector<std::uint32_t> starts;
+  };
 
  private:
   // A read-only view of a whole file, kept while the file keeps its identity and size. The
@@ -108,13 +125,21 @@ class TextStore {
   static Source SourceOf(const char* bytes, std::size_t n);
   static std::size_t MarkLength(Source source);
 
+  // Where a compare through the mapping found the file to part from the content: the file
+  // offset of the first byte not yet used, and how much of the content it had equalled.
+  struct Parting {
+    bool found = false;
+    Source source = Source::kPlain;
+    std::size_t offset = 0;
+    std::size_t matched = 0;
+  };
   // Whether the file open as `fd` is known to normalise to the content, compared through the
   // mapping, and then how it is written. False also when that could not be told; the file
-  // is then read.
-  bool MatchesInPlace(int fd, Source& source);
-  // Reads the file open as `fd` from its start, comparing it with the content, and takes what
-  // it holds.
-  void ReadAndTake(int fd, const std::string& path);
+  // is then read, from where `parting` says when it is found.
+  bool MatchesInPlace(int fd, Source& source, Parting& parting);
+  // Reads the file open as `fd`, comparing it with the content from its start, or building
+  // the new content on from `parting`, and takes what it holds.
+  void ReadAndTake(int fd, const std::string& path, const Parting& parting);
   char* DecodeBuffer();
   // The content stays; a file written as `source` gives it the kind that follows from that.
   void Keep(Source source);
@@ -135,6 +160,7 @@ class TextStore {
   // The start of every counted line followed by the end of the last counted line plus two,
   // so line i spans [starts_[i], starts_[i + 1] - 2). Empty when Count() is 0.
   std::vector<std::uint32_t> starts_;
+  Spare spare_;
   int count_ = 0;
   std::uint64_t version_ = 0;
   FileMap map_;

@@ -506,6 +506,38 @@ TEST(TextStoreTest, RandomTextsOverSeveralReadsMatchTheReference) {
   }
 }
 
+// A text large enough to be compared in place through the mapping, its breaks written every
+// way at random: it is seen to be the same text, and a byte changed anywhere, a break among
+// them, is seen.
+TEST(TextStoreTest, RandomBreaksOfALargeTextAreComparedInPlace) {
+  std::mt19937 random(20261216);
+  const TempFolder folder;
+  std::string text;
+  while (text.size() < TextStore::kMapThreshold + 4096) {
+    text.append(random() % 150, static_cast<char>('a' + random() % 3));  // lines of 0 to 149
+    text += "\r\n";
+  }
+  TextStore store;
+  store.LoadFromFile(folder.Write("normal.txt", text));
+  for (int round = 0; round < 4; ++round) {
+    const std::string restyled = WithRandomBreaks(text, random);
+    const std::string path = folder.Write("restyled.txt", restyled);
+    const std::uint64_t version = store.Version();
+    store.LoadFromFile(path);
+    store.LoadFromFile(path);  // the second compares through the mapping
+    ASSERT_EQ(store.Version(), version) << "round " << round;
+
+    for (int change = 0; change < 4; ++change) {
+      std::string changed = restyled;
+      const std::size_t at = random() % changed.size();
+      changed[at] = changed[at] == 'a' ? '\n' : 'a';
+      store.LoadFromFile(folder.Write("changed.txt", changed));
+      ASSERT_TRUE(SameText(store.Text(), Normalised(changed))) << "round " << round << " byte " << at;
+      store.LoadFromFile(folder.Write("normal.txt", text));
+    }
+  }
+}
+
 // A failed load names the file by its full path and leaves the store as it was.
 class TextStoreFailureTest : public ::testing::Test {
  protected:
@@ -629,6 +661,38 @@ INSTANTIATE_TEST_SUITE_P(
         CapacityCase{"CutByAZeroByteInTime", "keep", "abc\0"s + std::string(40, 'a'), true},
         CapacityCase{"GrowsPastAnEqualStart", std::string(16, 'a'), std::string(17, 'a'), false}),
     [](const auto& info) { return info.param.name; });
+
+// Large texts changed in turn are built in the memory of the content and index they
+// replaced before; that memory starts each change empty, and a change that fails on the
+// capacity, after taking it, leaves the content as it was.
+TEST(TextStoreTest, ChangesInTurnReuseTheReplacedMemoryAndStillFailCleanly) {
+  const TempFolder folder;
+  const auto text = [](char letter, std::size_t lines) {
+    std::string raw;
+    for (std::size_t i = 0; i < lines; ++i) raw += std::string(1 + i % 9, letter) + "\n";
+    return raw;
+  };
+  // Over a mebibyte of content and of line index each.
+  const std::string a = text('a', 300000);
+  const std::string b = text('b', 280000);  // shorter: the reused memory is larger than it
+  const std::string tooLong = text('c', 450000);
+  TextStore store(a.size() + a.size() / 2);
+  for (const std::string* raw : {&a, &b, &a, &b, &tooLong, &a}) {
+    const std::string path = folder.Write("text.txt", *raw);
+    const std::string before = std::string(store.Text());
+    const std::string error = ErrorOf([&] { store.LoadFromFile(path); });
+    if (raw == &tooLong) {
+      EXPECT_EQ(error, "Text exceeds memo capacity");
+      EXPECT_EQ(store.Text(), before);
+      continue;
+    }
+    ASSERT_EQ(error, "(no error)");
+    ASSERT_EQ(store.Text(), Normalised(*raw));
+    TextStore fresh;
+    fresh.SetText(*raw);
+    ASSERT_EQ(LinesOf(store), LinesOf(fresh)) << "the line index follows the new content";
+  }
+}
 
 TEST(TextStoreTest, SetTextLeavesEqualContentUntouched) {
   TextStore store;

@@ -3,6 +3,7 @@
 #include "Unit2/Unit2.h"
 #include "kit/forms/Application.h"
 #include "store/Error.h"
+#include "store/Paths.h"
 
 namespace velmora {
 
@@ -133,11 +134,14 @@ TForm1::TForm1() : TForm("Form1") {
   // clang-format on
 }
 
-std::string TForm1::ReadingFolder() { return JoinPath(Application->ProgramFolder(), "To_read"); }
+std::string TForm1::ReadingFolder() {
+  return store::JoinPath(Application->ProgramFolder(), "To_read");
+}
 
 void TForm1::FormCreate(TObject*) {
   OpenDialog1->SetInitialDir(ReadingFolder());
-  Settings = std::make_unique<store::IniFile>(JoinPath(Application->ProgramFolder(), "Config.ini"));
+  Settings =
+      std::make_unique<store::IniFile>(store::JoinPath(Application->ProgramFolder(), "Config.ini"));
   const TColor background = Settings->ReadInteger("options", "fonecolor", 0);
   ColorBox1->SetSelected(background);
   Label2->SetColor(background);
@@ -149,7 +153,7 @@ void TForm1::FormCreate(TObject*) {
   TFont dialog = FontDialog1->Font();
   LoadFont(*Settings, dialog);
   FontDialog1->SetFont(dialog);
-  FileListBox1->SetDirectory(ReadingFolder() + "/");
+  FileListBox1->SetDirectory(store::WithSeparator(ReadingFolder()));
 }
 
 void TForm1::FormClose(TObject*, TCloseAction&) {
@@ -187,7 +191,7 @@ void TForm1::BitBtn4Click(TObject*) {
     throw Error("The reading folder \"" + ReadingFolder() + "\" holds no text to read");
   }
   const int i = Application->Random().Draw(count);
-  Form2->SetCaption(JoinPath(ReadingFolder(), FileListBox1->Items().Item(i)));
+  Form2->SetCaption(store::JoinPath(ReadingFolder(), FileListBox1->Items().Item(i)));
 }
 
 void TForm1::BitBtn5Click(TObject*) { Close(); }

@@ -5,6 +5,7 @@
 
 #include "Unit1/Unit1.h"
 #include "kit/forms/Application.h"
+#include "store/Paths.h"
 
 namespace velmora {
 
@@ -127,7 +128,8 @@ void TForm2::Timer1Timer(TObject*) {
 }
 
 std::string TForm2::PicturePath(int number) {
-  return JoinPath(JoinPath(Application->ProgramFolder(), "mandals"), std::to_string(number) + ".jpg");
+  return store::JoinPath(store::JoinPath(Application->ProgramFolder(), "mandals"),
+                         std::to_string(number) + ".jpg");
 }
 
 void TForm2::Timer2Timer(TObject*) {

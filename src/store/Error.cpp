@@ -17,4 +17,10 @@ Error CannotOpenFile(const std::string& absolutePath, int code) {
   return Error("Cannot open file \"" + absolutePath + "\". " + SystemMessage(code));
 }
 
+void CheckListIndex(int index, int count) {
+  if (index < 0 || index >= count) {
+    throw Error("List index out of bounds (" + std::to_string(index) + ")");
+  }
+}
+
 }  // namespace velmora

@@ -19,4 +19,8 @@ std::string SystemMessage(int code);
 // "Cannot open file "<path>". <system message>", as every failed open reads.
 Error CannotOpenFile(const std::string& absolutePath, int code);
 
+// Raises "List index out of bounds (<index>)" unless 0 <= index < count: the failure of every
+// list asked for an item it does not have.
+void CheckListIndex(int index, int count);
+
 }  // namespace velmora

@@ -9,8 +9,9 @@
 #include <cerrno>
 #include <memory>
 
+#include "store/AsciiCase.h"
 #include "store/Error.h"
-#include "store/TextStore.h"
+#include "store/Paths.h"
 
 namespace velmora::store {
 
@@ -33,26 +34,11 @@ Error FolderError(int code) {
   }
 }
 
-std::string WithSeparator(std::string path) {
-  if (path.empty() || path.back() != '/') path.push_back('/');
-  return path;
-}
-
-unsigned char FoldCase(unsigned char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
-
 // Orders names as the listing shows them: by name regardless of ASCII case, and names that
 // differ only in case by their bytes, so that the order never depends on the folder's.
 bool NameBefore(const std::string& a, const std::string& b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char x = FoldCase(static_cast<unsigned char>(a[i]));
-    const unsigned char y = FoldCase(static_cast<unsigned char>(b[i]));
-    if (x != y) return x < y;
-  }
-  if (a.size() != b.size()) return a.size() < b.size();
-  return a < b;
+  const std::weak_ordering order = CompareIgnoringCase(a, b);
+  return order != 0 ? order < 0 : a < b;
 }
 
 // Whether the entry is an ordinary file, following a symbolic link to what it names.
@@ -109,9 +95,7 @@ void FolderListing::SetDirectory(const std::string& path) {
 }
 
 const std::string& FolderListing::Item(int i) const {
-  if (i < 0 || i >= Count()) {
-    throw Error("List index out of bounds (" + std::to_string(i) + ")");
-  }
+  CheckListIndex(i, Count());
   return items_[static_cast<std::size_t>(i)];
 }
 

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "store/AsciiCase.h"
 #include "store/Error.h"
 #include "store/UniqueFd.h"
 
@@ -38,18 +39,6 @@ std::string_view Trim(std::string_view text) {
   text = TrimLeft(text);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-char LowerAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
 }
 
 std::string_view Unquote(std::string_view value) {
@@ -97,6 +86,26 @@ Entry Classify(std::string_view text) {
   const std::size_t equals = text.find('=');
   if (equals == std::string_view::npos) return {};
   return {LineKind::kKey, Trim(text.substr(0, equals)), Trim(text.substr(equals + 1))};
+}
+
+// Walks the first section named `section` (in any case): calls `visit(line, entry)` on its
+// header line and then on each of its key lines, in order, until `visit` returns true or the
+// next section line ends the section. Later sections of the same name are never reached.
+template <typename Visit>
+void WalkSection(std::string_view bytes, std::string_view section, Visit visit) {
+  bool inSection = false;
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    const Line line = LineAt(bytes, pos);
+    pos = line.next;
+    const Entry entry = Classify(bytes.substr(line.begin, line.end - line.begin));
+    if (entry.kind == LineKind::kSection) {
+      if (inSection) return;
+      inSection = SameIgnoringCase(entry.name, section);
+    } else if (entry.kind != LineKind::kKey) {
+      continue;
+    }
+    if (inSection && visit(line, entry)) return;
+  }
 }
 
 int DigitValue(char c, int base) {
@@ -457,20 +466,13 @@ bool StoreValue(const std::string& path, std::string_view section, std::string_v
 
 std::optional<std::string> FindValue(std::string_view fileBytes, std::string_view section,
                                      std::string_view key) {
-  bool inSection = false;
-  for (std::size_t pos = 0; pos < fileBytes.size();) {
-    const Line line = LineAt(fileBytes, pos);
-    pos = line.next;
-    const Entry entry = Classify(fileBytes.substr(line.begin, line.end - line.begin));
-    if (entry.kind == LineKind::kSection) {
-      // Only the first section of the name counts, so leaving it ends the search.
-      if (inSection) return std::nullopt;
-      inSection = SameName(entry.name, section);
-    } else if (entry.kind == LineKind::kKey && inSection && SameName(entry.name, key)) {
-      return std::string(Unquote(entry.value).substr(0, kMaxValueLength));
-    }
-  }
-  return std::nullopt;
+  std::optional<std::string> value;
+  WalkSection(fileBytes, section, [&](const Line&, const Entry& entry) {
+    if (entry.kind != LineKind::kKey || !SameIgnoringCase(entry.name, key)) return false;
+    value = std::string(Unquote(entry.value).substr(0, kMaxValueLength));
+    return true;
+  });
+  return value;
 }
 
 std::optional<std::int32_t> ParseInteger(std::string_view text) {
@@ -523,30 +525,27 @@ std::string WithValue(std::string_view fileBytes, std::string_view section, std:
 
   // Find the first section of the name; within it, the key's line or the place after its last key
   // line (the header when it has none).
-  bool inSection = false;
+  std::optional<Line> found;
+  std::string_view spelling;
   std::size_t insertAt = std::string_view::npos;
   bool insertNeedsBreak = false;
-  for (std::size_t pos = 0; pos < fileBytes.size();) {
-    const Line line = LineAt(fileBytes, pos);
-    pos = line.next;
-    const Entry entry = Classify(fileBytes.substr(line.begin, line.end - line.begin));
-    if (entry.kind == LineKind::kSection) {
-      if (inSection) break;
-      inSection = SameName(entry.name, section);
-    } else if (entry.kind != LineKind::kKey || !inSection) {
-      continue;
-    } else if (SameName(entry.name, key)) {
-      std::string out(fileBytes.substr(0, line.begin));
-      out += keyLine(entry.name);
-      out += fileBytes.substr(line.next);
-      return out;
+  WalkSection(fileBytes, section, [&](const Line& line, const Entry& entry) {
+    if (entry.kind == LineKind::kKey && SameIgnoringCase(entry.name, key)) {
+      found = line;
+      spelling = entry.name;
+      return true;
     }
-    if (inSection) {
-      insertAt = line.next;
-      insertNeedsBreak = !line.HasBreak();
-    }
-  }
+    insertAt = line.next;
+    insertNeedsBreak = !line.HasBreak();
+    return false;
+  });
 
+  if (found) {
+    std::string out(fileBytes.substr(0, found->begin));
+    out += keyLine(spelling);
+    out += fileBytes.substr(found->next);
+    return out;
+  }
   if (insertAt != std::string_view::npos) {
     std::string out(fileBytes.substr(0, insertAt));
     if (insertNeedsBreak) out += kLineBreak;

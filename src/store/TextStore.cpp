@@ -825,32 +825,4 @@ void TextStore::RebuildIndex() {
   count_ = static_cast<int>(count);
 }
 
-std::string FullPath(const std::string& path) {
-  if (path.empty()) return path;
-  std::string joined;
-  if (path.front() != '/') {
-    char cwd[4096];
-    if (::getcwd(cwd, sizeof cwd) == nullptr) return path;  // the folder is gone: no better name
-    joined = cwd;
-    joined.push_back('/');
-  }
-  joined += path;
-
-  std::string result;
-  std::size_t i = 0;
-  while (i < joined.size()) {
-    while (i < joined.size() && joined[i] == '/') ++i;
-    const std::size_t end = std::min(joined.find('/', i), joined.size());
-    const std::string_view part(joined.data() + i, end - i);
-    if (part == "..") {
-      result.resize(result.empty() ? 0 : result.rfind('/'));
-    } else if (!part.empty() && part != ".") {
-      result.push_back('/');
-      result.append(part);
-    }
-    i = end;
-  }
-  return result.empty() ? "/" : result;
-}
-
 }  // namespace velmora::store

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/Paths.h"
 #include "store/Unicode.h"
 
 namespace velmora::store {
@@ -165,10 +166,5 @@ class TextStore {
   std::uint64_t version_ = 0;
   FileMap map_;
 };
-
-// `path` made absolute against the current directory and cleaned of ".", ".." and repeated
-// or trailing separators, without looking at the disc: the full path the system would name
-// the file by, whether the file exists or not. An empty path stays empty.
-std::string FullPath(const std::string& path);
 
 }  // namespace velmora::store

@@ -14,12 +14,12 @@
 #include <deque>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "kit/forms/Application.h"
 #include "kit/dialogs/ColorDialog.h"
+#include "support/ErrorOf.h"
 #include "support/Harness.h"
 
 namespace velmora::kit {
@@ -361,8 +361,8 @@ TEST_F(ColorBoxTest, TheFlatBoxDropsItsListBelowItInRowsOfTheItemHeight) {
 TEST(ColorBoxItems, RejectsAPositionOutsideTheList) {
   TColorBox box(nullptr, "ColorBox1");
   box.SetStyle(kFullStyle);
-  EXPECT_THROW(box.ItemName(52), std::out_of_range);
-  EXPECT_THROW(box.ItemColor(-1), std::out_of_range);
+  EXPECT_EQ(testing::ErrorOf([&] { box.ItemName(52); }), "List index out of bounds (52)");
+  EXPECT_EQ(testing::ErrorOf([&] { box.ItemColor(-1); }), "List index out of bounds (-1)");
   box.SetItemIndex(52);
   EXPECT_EQ(box.ItemIndex(), -1);
 }

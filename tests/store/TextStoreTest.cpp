@@ -715,38 +715,5 @@ TEST(TextStoreTest, MemoryIsTheContentAndFourBytesALine) {
   EXPECT_LE(store.MemoryUsage(), content + content / 32 + 4096 + index + TextStore::kReadChunk);
 }
 
-struct PathCase {
-  std::string path;
-  std::string full;  // "@" stands for the current directory
-};
-
-TEST(TextStoreFullPathTest, CleansAndCompletesPathsWithoutTheDisc) {
-  const CurrentDirectoryGuard guard;
-  const TempFolder folder;
-  std::filesystem::create_directory(folder.Path() + "here");
-  ASSERT_EQ(::chdir((folder.Path() + "here").c_str()), 0);
-  const std::string cwd = folder.Path() + "here";
-  const std::vector<PathCase> cases = {
-      {"/a/b/../c", "/a/c"},
-      {"/a/./b/", "/a/b"},
-      {"//a//b", "/a/b"},
-      {"/..", "/"},
-      {"/a/../../b", "/b"},
-      {"/", "/"},
-      {"", ""},
-      {"x/y", "@/x/y"},
-      {".", "@"},
-      {"../z", "@/../z"},
-      {"no/such/../file", "@/no/file"},
-  };
-  for (const PathCase& c : cases) {
-    std::string expected = c.full;
-    if (!expected.empty() && expected[0] == '@') {
-      expected = std::filesystem::path(cwd + expected.substr(1)).lexically_normal().string();
-    }
-    EXPECT_EQ(FullPath(c.path), expected) << c.path;
-  }
-}
-
 }  // namespace
 }  // namespace velmora::store

@@ -1,5 +1,7 @@
 #include "kit/buttons/RadioGroup.h"
 
+#include <QSignalBlocker>
+
 #include "kit/forms/Application.h"
 
 namespace velmora::kit {
@@ -10,7 +12,7 @@ TRadioGroup::TRadioGroup(QWidget* parent, std::string name)
   connect(&group_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
     if (!checked) return;
     FixTabStop();
-    if (!quiet_ && OnClick) Application->Dispatch([this] { OnClick(this); });
+    if (OnClick) Application->Dispatch([this] { OnClick(this); });
   });
   AppearanceChanged();
 }
@@ -38,7 +40,7 @@ void TRadioGroup::SetItems(const std::vector<std::u8string_view>& items) {
 int TRadioGroup::ItemIndex() const { return group_.checkedId(); }
 
 void TRadioGroup::SetItemIndex(int index) {
-  quiet_ = true;
+  const QSignalBlocker quiet(group_);
   if (index >= 0 && index < Count()) {
     buttons_[std::size_t(index)]->setChecked(true);
   } else if (auto* checked = group_.checkedButton()) {
@@ -47,7 +49,6 @@ void TRadioGroup::SetItemIndex(int index) {
     group_.setExclusive(true);
   }
   FixTabStop();
-  quiet_ = false;
 }
 
 void TRadioGroup::FixTabStop() {

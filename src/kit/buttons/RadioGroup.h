@@ -36,7 +36,6 @@ class TRadioGroup : public QGroupBox, public TControl {
 
   QButtonGroup group_;
   std::vector<QRadioButton*> buttons_;
-  bool quiet_ = false;
 };
 
 }  // namespace velmora::kit

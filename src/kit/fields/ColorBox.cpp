@@ -16,10 +16,10 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <array>
-#include <stdexcept>
 #include <string_view>
 
 #include "kit/forms/Application.h"
+#include "store/Error.h"
 
 namespace velmora::kit {
 namespace {
@@ -196,8 +196,8 @@ TColorBox::TColorBox(QWidget* parent, std::string name)
   setIconSize(QSize(itemHeight_ + 6, itemHeight_ - 4));
   setMaxVisibleItems(kVisibleRows);
   ApplyLook();
-  // `activated` comes only from the user: a choice in the dropped-down list,
-  // or a key or wheel move while it is closed.
+  // `activated` is the user's choice (in the dropped-down list, or a key or wheel move while it
+  // is closed), even of the entry already selected, so "Custom..." asks again when chosen again.
   connect(this, &QComboBox::activated, this, [this](int index) { UserChose(index); });
 }
 
@@ -248,16 +248,12 @@ void TColorBox::SetItemIndex(int index) {
 }
 
 std::string TColorBox::ItemName(int index) const {
-  if (index < 0 || index >= count()) {
-    throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
-  }
+  CheckListIndex(index, count());
   return itemText(index).toStdString();
 }
 
 TColor TColorBox::ItemColor(int index) const {
-  if (index < 0 || index >= count()) {
-    throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
-  }
+  CheckListIndex(index, count());
   return TColor(itemData(index).toInt());
 }
 
@@ -351,7 +347,7 @@ void TColorBox::ApplyLook() {
 }
 
 void TColorBox::SelectSilently(int index) {
-  const QSignalBlocker blocker(this);
+  const QSignalBlocker quiet(this);
   setCurrentIndex(index);
 }
 

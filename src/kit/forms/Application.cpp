@@ -6,6 +6,7 @@
 
 #include "kit/text/Font.h"
 #include "kit/forms/Form.h"
+#include "store/Paths.h"
 
 namespace velmora::kit {
 
@@ -15,9 +16,7 @@ namespace {
 
 std::string ExecutableFolder() {
   // Qt resolves the running executable's real path (links followed).
-  std::string folder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder;
+  return QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
 }
 
 QString ExecutableName() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName(); }
@@ -34,9 +33,9 @@ Seams Complete(Seams seams) {
 
 TApplication::TApplication(Seams seams)
     : seams_(Complete(std::move(seams))),
-      programFolder_(seams_.programFolder.empty() ? ExecutableFolder() : seams_.programFolder),
+      programFolder_(store::WithSeparator(seams_.programFolder.empty() ? ExecutableFolder()
+                                                                       : seams_.programFolder)),
       report_(*seams_.report, ApplicationTitle(ExecutableName())) {
-  if (programFolder_.back() != '/') programFolder_ += '/';
   InstallFontSubstitutions();
   QApplication::setQuitOnLastWindowClosed(false);
   QGuiApplication::setApplicationDisplayName(QString());
@@ -64,14 +63,6 @@ bool TApplication::Dispatch(const std::function<void()>& handler) {
     report_.Report(e.what());
   }
   return false;
-}
-
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  std::string left = folder;
-  while (!left.empty() && left.back() == '/') left.pop_back();
-  std::size_t start = 0;
-  while (start < name.size() && name[start] == '/') ++start;
-  return left + '/' + name.substr(start);
 }
 
 }  // namespace velmora::kit

@@ -72,7 +72,4 @@ class TApplication {
 // The one application object, as long as it exists.
 extern TApplication* Application;
 
-// Joins a folder and a name with exactly one separator between them.
-std::string JoinPath(const std::string& folder, const std::string& name);
-
 }  // namespace velmora::kit

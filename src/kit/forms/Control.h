@@ -19,6 +19,9 @@ inline QString FromU8(std::u8string_view text) {
   return QString::fromUtf8(reinterpret_cast<const char*>(text.data()), qsizetype(text.size()));
 }
 
+// A value the program sets (a check mark, a selection) runs no handler: each setter holds back
+// the signals its handlers listen to with a QSignalBlocker, so that only the user's changes
+// reach them.
 class TControl : public TComponent {
  public:
   TControl(QWidget& widget, std::string name);

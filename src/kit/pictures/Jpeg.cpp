@@ -16,7 +16,7 @@
 #include <jpeglib.h>
 
 #include "store/Error.h"
-#include "store/TextStore.h"
+#include "store/Paths.h"
 #include "store/UniqueFd.h"
 
 namespace velmora::kit {
@@ -238,7 +238,7 @@ DecodedImage DecodeBytes(const std::vector<unsigned char>& bytes, int eighths, J
 // The whole file, with its identity as it was while it was read. Only a regular file is
 // read, and only up to kMaxJpegFileBytes: a FIFO would hold the program up at its open (which
 // O_NONBLOCK prevents) and at every read, a device such as /dev/zero would never end.
-std::vector<unsigned char> ReadWholeFile(const std::string& path, FileIdentity& identity) {
+std::vector<unsigned char> ReadWholeFile(const std::string& path, store::FileIdentity& identity) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) throw CannotOpenFile(store::FullPath(path), errno);
   const store::UniqueFd file(fd);
@@ -249,7 +249,7 @@ std::vector<unsigned char> ReadWholeFile(const std::string& path, FileIdentity& 
   }
   const auto tooLarge = [&] { return CannotOpenFile(store::FullPath(path), EFBIG); };
   if (static_cast<std::uint64_t>(info.st_size) > kMaxJpegFileBytes) throw tooLarge();
-  if (const auto known = FileIdentity::OfOpenFile(fd)) identity = *known;
+  if (const auto known = store::FileIdentity::OfOpenFile(fd)) identity = *known;
   // One byte beyond the size fstat gave lets the read meet the end of the file
   // without growing the buffer; a file that grew meanwhile is read whole all the same,
   // up to the bound.
@@ -316,7 +316,7 @@ int ChooseScale(int pw, int ph, QSize area) {
 }
 
 JpegPicture JpegPicture::LoadFromFile(const std::string& path) {
-  FileIdentity source;
+  store::FileIdentity source;
   std::vector<unsigned char> bytes = ReadWholeFile(path, source);
   JpegPicture picture = FromBytes(std::move(bytes));
   picture.source_ = source;

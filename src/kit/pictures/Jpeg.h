@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/pictures/FileIdentity.h"
 #include "store/Error.h"
+#include "store/FileIdentity.h"
 
 namespace velmora::kit {
 
@@ -74,7 +74,7 @@ class JpegPicture {
   int Height() const { return height_; }
   bool IsGrey() const { return grey_; }
   // The file read, as it was while it was read (empty for FromBytes).
-  const FileIdentity& Source() const { return source_; }
+  const store::FileIdentity& Source() const { return source_; }
 
   // Decoded at the smallest scale that covers where the picture is drawn on
   // `area`. Raises "JPEG error #n"; a truncated file decodes without error.
@@ -87,7 +87,7 @@ class JpegPicture {
 
  private:
   std::shared_ptr<const std::vector<unsigned char>> bytes_;
-  FileIdentity source_;
+  store::FileIdentity source_;
   int width_ = 0;
   int height_ = 0;
   bool grey_ = false;

@@ -52,7 +52,7 @@ QRectF PreparedPicture::Target() const {
 }
 
 bool PreparedPicture::StillCurrent() const {
-  return FileIdentity::Of(path_) == source_;
+  return store::FileIdentity::Of(path_) == source_;
 }
 
 void PreparedPicture::RaiseDecodeFailure() const {

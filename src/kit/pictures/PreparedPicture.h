@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "kit/pictures/FileIdentity.h"
+#include "store/FileIdentity.h"
 
 namespace velmora::kit {
 
@@ -55,7 +55,7 @@ class PreparedPicture {
 
  private:
   std::string path_;
-  FileIdentity source_;
+  store::FileIdentity source_;
   QSize area_;
   qreal ratio_ = 1;
   QSize pictureSize_;

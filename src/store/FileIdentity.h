@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace velmora::kit {
+namespace velmora::store {
 
 struct FileIdentity {
   std::uint64_t device = 0;
@@ -25,4 +25,4 @@ struct FileIdentity {
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
-}  // namespace velmora::kit
+}  // namespace velmora::store

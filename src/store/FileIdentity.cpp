@@ -1,8 +1,8 @@
-#include "kit/pictures/FileIdentity.h"
+#include "store/FileIdentity.h"
 
 #include <sys/stat.h>
 
-namespace velmora::kit {
+namespace velmora::store {
 
 namespace {
 
@@ -34,4 +34,4 @@ std::optional<FileIdentity> FileIdentity::OfOpenFile(int fd) {
   return FromStat(info);
 }
 
-}  // namespace velmora::kit
+}  // namespace velmora::store

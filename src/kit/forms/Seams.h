@@ -1,7 +1,8 @@
 #pragma once
 // The points where the program meets the user, the screen and the clock: the
-// random draw, the error report's box, the dialogs and the screen's resolution. The program uses the real ones;
-// tests install scripted ones through the application object.
+// random draw, the error report's box, the dialogs and the screen's
+// resolution. The program uses the real ones; tests install scripted ones
+// through the application object.
 
 #include <QString>
 #include <functional>

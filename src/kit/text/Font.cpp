@@ -90,10 +90,6 @@ class Converter {
   iconv_t cd_;
 };
 
-}  // namespace
-
-namespace {
-
 class PrimaryScreenMetrics final : public ScreenMetrics {
  public:
   int PixelsPerInch() const override {

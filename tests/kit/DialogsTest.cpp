@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -304,8 +305,26 @@ TEST_F(FontWindowTest, TheColourListHoldsTheSixteenStandardColours) {
   for (int i = 0; i < colors->count(); ++i) {
     EXPECT_EQ(colors->itemText(i), expected[std::size_t(i)].first);
     EXPECT_FALSE(colors->itemIcon(i).isNull()) << "each colour has a swatch";
-    EXPECT_EQ(FontDialogColors()[std::size_t(i)].value, expected[std::size_t(i)].second);
+    EXPECT_EQ(kStandardColors[std::size_t(i)].value, expected[std::size_t(i)].second);
   }
+}
+
+TEST_F(FontWindowTest, TabVisitsTheFieldsInReadingOrderAndEachCaptionLeadsToItsField) {
+  FontDialogWindow window(dialog);
+  QStringList visited;
+  for (QWidget* w = window.nextInFocusChain(); w != &window; w = w->nextInFocusChain()) {
+    if ((w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty()) visited << w->objectName();
+  }
+  EXPECT_EQ(visited, QStringList({"FaceEdit", "FaceList", "StyleEdit", "StyleList", "SizeEdit",
+                                  "SizeList", "StrikeOutBox", "UnderlineBox", "ColorList",
+                                  "ScriptList", "OkButton", "CancelButton", "ApplyButton"}));
+  QStringList captions;
+  for (const QLabel* label : window.findChildren<QLabel*>()) {
+    if (label->buddy()) captions << label->text() + " " + label->buddy()->objectName();
+  }
+  captions.sort();
+  EXPECT_EQ(captions, QStringList({"&Color: ColorList", "&Font: FaceEdit", "&Size: SizeEdit",
+                                   "Font st&yle: StyleList", "Sc&ript: ScriptList"}));
 }
 
 // ---- The open window ----

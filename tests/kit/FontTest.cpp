@@ -8,14 +8,24 @@
 #include <QFontInfo>
 
 #include "kit/text/Font.h"
+#include "support/Harness.h"
 
 namespace velmora::kit {
 namespace {
 
+// An application whose screen has the resolution a test sets, 96 pixels per inch at first.
 class FontTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetScreenPixelsPerInch(96); }
-  void TearDown() override { SetScreenPixelsPerInch(0); }
+  FontTest() {
+    Seams seams;
+    auto fixed = std::make_unique<velmora::testing::FixedScreen>(96);
+    screen = fixed.get();
+    seams.screen = std::move(fixed);
+    app = std::make_unique<TApplication>(std::move(seams));
+  }
+
+  velmora::testing::FixedScreen* screen = nullptr;
+  std::unique_ptr<TApplication> app;
 };
 
 TEST_F(FontTest, SizeAndHeightDescribeOneValue) {
@@ -26,14 +36,14 @@ TEST_F(FontTest, SizeAndHeightDescribeOneValue) {
   const Case sizes[] = {{96, 20, -27}, {96, 11, -15}, {96, 8, -11}, {96, 10, -13},
                         {120, 20, -33}, {144, 20, -40}, {96, 0, 0},  {96, -20, 27}};
   for (const auto& c : sizes) {
-    SetScreenPixelsPerInch(c.ppi);
+    screen->ppi = c.ppi;
     TFont font;
     font.SetSize(c.size);
     EXPECT_EQ(font.Height(), c.height) << c.ppi << " ppi, " << c.size << " pt";
   }
   const Case heights[] = {{96, 20, -26}, {96, 20, -27}, {96, 8, -11}, {96, 9, -12}, {96, 22, -29}};
   for (const auto& c : heights) {
-    SetScreenPixelsPerInch(c.ppi);
+    screen->ppi = c.ppi;
     TFont font;
     font.SetHeight(c.height);
     EXPECT_EQ(font.Size(), c.size) << c.height;

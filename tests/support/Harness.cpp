@@ -117,23 +117,24 @@ AppFixture::AppFixture() {
   auto randomSeam = std::make_unique<ScriptedRandom>();
   auto reportSeam = std::make_unique<RecordingPresenter>();
   auto dialogSeam = std::make_unique<ScriptedDialogs>();
+  auto screenSeam = std::make_unique<FixedScreen>(96);
   clock = clockSeam.get();
   random = randomSeam.get();
   report = reportSeam.get();
   dialogs = dialogSeam.get();
+  screen = screenSeam.get();
   seams.scheduler = std::move(clockSeam);
   seams.random = std::move(randomSeam);
   seams.report = std::move(reportSeam);
   seams.dialogs = std::move(dialogSeam);
+  seams.screen = std::move(screenSeam);
   seams.programFolder = folder.Path();
   app = std::make_unique<kit::TApplication>(std::move(seams));
-  kit::SetScreenPixelsPerInch(96);
 }
 
 AppFixture::~AppFixture() {
   DeleteWindows();
   app.reset();
-  kit::SetScreenPixelsPerInch(0);
 }
 
 void AppFixture::MakeWindows() {

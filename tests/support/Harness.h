@@ -1,7 +1,7 @@
 #pragma once
 // What widget tests drive the program with: a manual clock, a scripted random
-// draw, scripted dialogs and a report that records instead of showing, in a
-// program folder of the test's own.
+// draw, scripted dialogs, a screen of a fixed resolution and a report that
+// records instead of showing, in a program folder of the test's own.
 
 #include <gtest/gtest.h>
 
@@ -57,6 +57,14 @@ class ScriptedDialogs final : public kit::DialogDriver {
   std::deque<std::function<bool(kit::TFontDialog&)>> font;
   std::deque<std::optional<kit::TColor>> color;
   int opened = 0;
+};
+
+// A screen of the resolution a test sets.
+class FixedScreen final : public kit::ScreenMetrics {
+ public:
+  explicit FixedScreen(int ppi) : ppi(ppi) {}
+  int PixelsPerInch() const override { return ppi; }
+  int ppi;
 };
 
 // A temporary folder, removed with everything in it at the end.
@@ -136,6 +144,7 @@ class AppFixture : public ::testing::Test {
   ScriptedRandom* random = nullptr;
   RecordingPresenter* report = nullptr;
   ScriptedDialogs* dialogs = nullptr;
+  FixedScreen* screen = nullptr;  // at 96 pixels per inch
   std::unique_ptr<kit::TApplication> app;
 
  private:

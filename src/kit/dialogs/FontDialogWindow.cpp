@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 
 namespace velmora::kit {
 
@@ -64,13 +65,64 @@ int StyleRow(bool bold, bool italic) {
   return (bold ? 2 : 0) + (italic ? 1 : 0);
 }
 
+// The size of a colour's swatch in the colour list.
+constexpr QSize kSwatchSize(24, 12);
+
 QIcon Swatch(TColor color) {
-  QPixmap pixmap(24, 12);
+  QPixmap pixmap(kSwatchSize);
   pixmap.fill(ToQColor(color));
   QPainter painter(&pixmap);
   painter.setPen(Qt::black);
   painter.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
   return QIcon(pixmap);
+}
+
+QStringList StyleRows() {
+  QStringList rows;
+  for (const char* name : kStyleNames) rows << QString::fromLatin1(name);
+  return rows;
+}
+
+QStringList SizeRows() {
+  QStringList rows;
+  for (int points : kListedSizes) rows << QString::number(points);
+  return rows;
+}
+
+// A widget of the window, given its object name.
+template <class Widget>
+Widget* Named(const char* name, Widget* widget) {
+  widget->setObjectName(name);
+  return widget;
+}
+
+QLineEdit* Edit(QWidget* parent, const char* name, int width) {
+  auto* edit = Named(name, new QLineEdit(parent));
+  edit->setFixedWidth(width);
+  return edit;
+}
+
+QListWidget* List(QWidget* parent, const char* name, const QStringList& rows, QSize size) {
+  auto* list = Named(name, new QListWidget(parent));
+  list->addItems(rows);
+  list->setFixedSize(size);
+  return list;
+}
+
+// A caption whose mnemonic moves the focus to `buddy`.
+QLabel* Label(QWidget* parent, const QString& caption, QWidget* buddy) {
+  auto* label = new QLabel(caption, parent);
+  label->setBuddy(buddy);
+  return label;
+}
+
+// Widgets one above the other, filling `owner` (none: a layout to place), with
+// room left below them when `stretch`.
+QVBoxLayout* Stack(QWidget* owner, std::initializer_list<QWidget*> widgets, bool stretch) {
+  auto* layout = new QVBoxLayout(owner);
+  for (QWidget* widget : widgets) layout->addWidget(widget);
+  if (stretch) layout->addStretch();
+  return layout;
 }
 
 QString FaceText(const std::string& face) {
@@ -91,16 +143,6 @@ QStringList ScreenFamilies() {
 }
 
 }  // namespace
-
-const std::vector<NamedColor>& FontDialogColors() {
-  static const std::vector<NamedColor> colors = {
-      {"Black", clBlack},   {"Maroon", clMaroon},   {"Green", clGreen}, {"Olive", clOlive},
-      {"Navy", clNavy},     {"Purple", clPurple},   {"Teal", clTeal},   {"Gray", clGray},
-      {"Silver", clSilver}, {"Red", clRed},         {"Lime", clLime},   {"Yellow", clYellow},
-      {"Blue", clBlue},     {"Fuchsia", clFuchsia}, {"Aqua", clAqua},   {"White", clWhite},
-  };
-  return colors;
-}
 
 const std::vector<NamedScript>& FontDialogScripts() {
   // Each sample pairs Latin letters with letters of the script itself, so
@@ -130,10 +172,9 @@ namespace {
 
 // The row of the colour list that carries `color`, or -1.
 int ColorRow(TColor color) {
-  const auto& colors = FontDialogColors();
-  const auto found = std::find_if(colors.begin(), colors.end(),
+  const auto found = std::find_if(kStandardColors.begin(), kStandardColors.end(),
                                   [&](const NamedColor& named) { return named.value == color; });
-  return found == colors.end() ? -1 : int(found - colors.begin());
+  return found == kStandardColors.end() ? -1 : int(found - kStandardColors.begin());
 }
 
 // The row of the script list that carries `charset`, or -1.
@@ -161,105 +202,66 @@ FontDialogWindow::FontDialogWindow(TFontDialog& dialog, QWidget* parent)
 }
 
 void FontDialogWindow::BuildWidgets() {
-  faceEdit_ = new QLineEdit(this);
-  faceEdit_->setObjectName("FaceEdit");
-  faceList_ = new QListWidget(this);
-  faceList_->setObjectName("FaceList");
-  faceList_->addItems(ScreenFamilies());
-  faceList_->setFixedSize(200, 120);
+  // clang-format off
+  // The widgets, in the order the Tab key visits them.
+  faceEdit_ = Edit(this, "FaceEdit", 200);
+  faceList_ = List(this, "FaceList", ScreenFamilies(), {200, 120});
   faceList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  faceEdit_->setFixedWidth(200);
 
-  styleEdit_ = new QLineEdit(this);
-  styleEdit_->setObjectName("StyleEdit");
+  styleEdit_ = Edit(this, "StyleEdit", 120);
   styleEdit_->setReadOnly(true);
-  styleList_ = new QListWidget(this);
-  styleList_->setObjectName("StyleList");
-  for (const char* name : kStyleNames) styleList_->addItem(QString::fromLatin1(name));
-  styleList_->setFixedSize(120, 120);
-  styleEdit_->setFixedWidth(120);
+  styleList_ = List(this, "StyleList", StyleRows(), {120, 120});
 
-  sizeEdit_ = new QLineEdit(this);
-  sizeEdit_->setObjectName("SizeEdit");
+  sizeEdit_ = Edit(this, "SizeEdit", 64);
   sizeEdit_->setValidator(new QIntValidator(1, kMaxPoints, sizeEdit_));
-  sizeList_ = new QListWidget(this);
-  sizeList_->setObjectName("SizeList");
-  for (int points : kListedSizes) sizeList_->addItem(QString::number(points));
-  sizeList_->setFixedSize(64, 120);
-  sizeEdit_->setFixedWidth(64);
+  sizeList_ = List(this, "SizeList", SizeRows(), {64, 120});
 
   auto* effects = new QGroupBox(QStringLiteral("Effects"), this);
-  strikeOutBox_ = new QCheckBox(QStringLiteral("Stri&keout"), effects);
-  strikeOutBox_->setObjectName("StrikeOutBox");
-  underlineBox_ = new QCheckBox(QStringLiteral("&Underline"), effects);
-  underlineBox_->setObjectName("UnderlineBox");
-  colorList_ = new QComboBox(effects);
-  colorList_->setObjectName("ColorList");
-  colorList_->setIconSize(QSize(24, 12));
-  for (const NamedColor& color : FontDialogColors()) {
+  strikeOutBox_ = Named("StrikeOutBox", new QCheckBox(QStringLiteral("Stri&keout"), effects));
+  underlineBox_ = Named("UnderlineBox", new QCheckBox(QStringLiteral("&Underline"), effects));
+  colorList_ = Named("ColorList", new QComboBox(effects));
+  colorList_->setIconSize(kSwatchSize);
+  for (const NamedColor& color : kStandardColors) {
     colorList_->addItem(Swatch(color.value), QString::fromLatin1(color.name));
   }
-  auto* colorLabel = new QLabel(QStringLiteral("&Color:"), effects);
-  colorLabel->setBuddy(colorList_);
-  auto* effectsLayout = new QVBoxLayout(effects);
-  effectsLayout->addWidget(strikeOutBox_);
-  effectsLayout->addWidget(underlineBox_);
-  effectsLayout->addWidget(colorLabel);
-  effectsLayout->addWidget(colorList_);
-  effectsLayout->addStretch();
 
   auto* sampleGroup = new QGroupBox(QStringLiteral("Sample"), this);
-  sample_ = new FontSampleView(sampleGroup);
-  sample_->setObjectName("Sample");
-  auto* sampleLayout = new QVBoxLayout(sampleGroup);
-  sampleLayout->addWidget(sample_);
+  sample_ = Named("Sample", new FontSampleView(sampleGroup));
 
-  scriptList_ = new QComboBox(this);
-  scriptList_->setObjectName("ScriptList");
+  scriptList_ = Named("ScriptList", new QComboBox(this));
   for (const NamedScript& script : FontDialogScripts()) {
     scriptList_->addItem(QString::fromLatin1(script.name));
   }
 
-  okButton_ = new QPushButton(QStringLiteral("OK"), this);
-  okButton_->setObjectName("OkButton");
+  okButton_ = Named("OkButton", new QPushButton(QStringLiteral("OK"), this));
   okButton_->setDefault(true);
-  cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
-  cancelButton_->setObjectName("CancelButton");
-  applyButton_ = new QPushButton(QStringLiteral("&Apply"), this);
-  applyButton_->setObjectName("ApplyButton");
+  cancelButton_ = Named("CancelButton", new QPushButton(QStringLiteral("Cancel"), this));
+  applyButton_ = Named("ApplyButton", new QPushButton(QStringLiteral("&Apply"), this));
 
-  auto* faceLabel = new QLabel(QStringLiteral("&Font:"), this);
-  faceLabel->setBuddy(faceEdit_);
-  auto* styleLabel = new QLabel(QStringLiteral("Font st&yle:"), this);
-  styleLabel->setBuddy(styleList_);
-  auto* sizeLabel = new QLabel(QStringLiteral("&Size:"), this);
-  sizeLabel->setBuddy(sizeEdit_);
-  auto* scriptLabel = new QLabel(QStringLiteral("Sc&ript:"), this);
-  scriptLabel->setBuddy(scriptList_);
-
-  auto* buttons = new QVBoxLayout;
-  buttons->addWidget(okButton_);
-  buttons->addWidget(cancelButton_);
-  buttons->addWidget(applyButton_);
-  buttons->addStretch();
+  // The layout: the face, style and size columns with the buttons beside
+  // them, the effects below, and the sample over the script list.
+  auto* colorLabel = Label(effects, QStringLiteral("&Color:"), colorList_);
+  Stack(effects, {strikeOutBox_, underlineBox_, colorLabel, colorList_}, true);
+  Stack(sampleGroup, {sample_}, false);
 
   auto* grid = new QGridLayout(this);
   grid->setSizeConstraint(QLayout::SetFixedSize);
-  grid->addWidget(faceLabel, 0, 0);
-  grid->addWidget(styleLabel, 0, 1);
-  grid->addWidget(sizeLabel, 0, 2);
-  grid->addWidget(faceEdit_, 1, 0);
-  grid->addWidget(styleEdit_, 1, 1);
-  grid->addWidget(sizeEdit_, 1, 2);
-  grid->addWidget(faceList_, 2, 0);
-  grid->addWidget(styleList_, 2, 1);
-  grid->addWidget(sizeList_, 2, 2);
-  grid->addLayout(buttons, 0, 3, 3, 1);
-  grid->addWidget(effects, 3, 0, 3, 1);
-  grid->addWidget(sampleGroup, 3, 1, 1, 3);
-  grid->addWidget(scriptLabel, 4, 1, 1, 3);
-  grid->addWidget(scriptList_, 5, 1, 1, 3);
+  grid->addWidget(Label(this, QStringLiteral("&Font:"), faceEdit_),        0, 0);
+  grid->addWidget(Label(this, QStringLiteral("Font st&yle:"), styleList_), 0, 1);
+  grid->addWidget(Label(this, QStringLiteral("&Size:"), sizeEdit_),        0, 2);
+  grid->addWidget(faceEdit_,                                               1, 0);
+  grid->addWidget(styleEdit_,                                              1, 1);
+  grid->addWidget(sizeEdit_,                                               1, 2);
+  grid->addWidget(faceList_,                                               2, 0);
+  grid->addWidget(styleList_,                                              2, 1);
+  grid->addWidget(sizeList_,                                               2, 2);
+  grid->addLayout(Stack(nullptr, {okButton_, cancelButton_, applyButton_}, true), 0, 3, 3, 1);
+  grid->addWidget(effects,                                                 3, 0, 3, 1);
+  grid->addWidget(sampleGroup,                                             3, 1, 1, 3);
+  grid->addWidget(Label(this, QStringLiteral("Sc&ript:"), scriptList_),    4, 1, 1, 3);
+  grid->addWidget(scriptList_,                                             5, 1, 1, 3);
 
+  // The wiring.
   connect(faceEdit_, &QLineEdit::textChanged, this, &FontDialogWindow::FaceTextChanged);
   connect(faceList_, &QListWidget::currentTextChanged, faceEdit_, &QLineEdit::setText);
   connect(styleList_, &QListWidget::currentTextChanged, this, [this](const QString& text) {
@@ -279,6 +281,7 @@ void FontDialogWindow::BuildWidgets() {
   connect(okButton_, &QPushButton::clicked, this, &FontDialogWindow::Ok);
   connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
   connect(applyButton_, &QPushButton::clicked, this, &FontDialogWindow::Apply);
+  // clang-format on
 }
 
 void FontDialogWindow::ShowFont(const TFont& font) {
@@ -338,7 +341,7 @@ FontChoice FontDialogWindow::Choice() const {
   choice.style.Set(TFontStyle::fsUnderline, underlineBox_->isChecked());
   choice.style.Set(TFontStyle::fsStrikeOut, strikeOutBox_->isChecked());
   const int colorRow = colorList_->currentIndex();
-  choice.color = colorRow >= 0 ? FontDialogColors()[std::size_t(colorRow)].value : colorAtOpening_;
+  choice.color = colorRow >= 0 ? kStandardColors[std::size_t(colorRow)].value : colorAtOpening_;
   const int scriptRow = scriptList_->currentIndex();
   choice.charset =
       scriptRow >= 0 ? FontDialogScripts()[std::size_t(scriptRow)].charset : charsetAtOpening_;

@@ -19,12 +19,6 @@ namespace velmora::kit {
 
 class FontSampleView;
 
-// One entry of the dialog's colour list.
-struct NamedColor {
-  const char* name;
-  TColor value;
-};
-
 // One entry of the dialog's script list, with the text its sample shows.
 struct NamedScript {
   const char* name;
@@ -32,9 +26,7 @@ struct NamedScript {
   const char* sample;
 };
 
-// The 16 standard colours, in the list's order.
-const std::vector<NamedColor>& FontDialogColors();
-// The scripts, in the list's order.
+// The scripts, in the list's order; the colour list offers kStandardColors.
 const std::vector<NamedScript>& FontDialogScripts();
 
 // The modal window behind TFontDialog::Execute; tests build it without

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "kit/forms/Application.h"
 #include "store/Error.h"
@@ -26,33 +27,16 @@ namespace {
 
 enum class Group : std::uint8_t { Custom, Standard, Extended, System, Default };
 
-struct NamedColor {
+struct Entry {
   Group group;
   TColor value;  // for the custom entry: its colour when first filled
   std::string_view identifier;
   std::string_view readable;  // empty: derived from the identifier
 };
 
-// The list's entries in their order: "Custom..." first, then the named colours.
+// The named colours that follow the standard ones, in the list's order.
 // clang-format off
-constexpr std::array<NamedColor, 52> kEntries = {{
-    {Group::Custom,   clBlack,                   "Custom...",                 "Custom..."},
-    {Group::Standard, clBlack,                   "clBlack",                   "Black"},
-    {Group::Standard, clMaroon,                  "clMaroon",                  "Maroon"},
-    {Group::Standard, clGreen,                   "clGreen",                   "Green"},
-    {Group::Standard, clOlive,                   "clOlive",                   "Olive"},
-    {Group::Standard, clNavy,                    "clNavy",                    "Navy"},
-    {Group::Standard, clPurple,                  "clPurple",                  "Purple"},
-    {Group::Standard, clTeal,                    "clTeal",                    "Teal"},
-    {Group::Standard, clGray,                    "clGray",                    "Gray"},
-    {Group::Standard, clSilver,                  "clSilver",                  "Silver"},
-    {Group::Standard, clRed,                     "clRed",                     "Red"},
-    {Group::Standard, clLime,                    "clLime",                    "Lime"},
-    {Group::Standard, clYellow,                  "clYellow",                  "Yellow"},
-    {Group::Standard, clBlue,                    "clBlue",                    "Blue"},
-    {Group::Standard, clFuchsia,                 "clFuchsia",                 "Fuchsia"},
-    {Group::Standard, clAqua,                    "clAqua",                    "Aqua"},
-    {Group::Standard, clWhite,                   "clWhite",                   "White"},
+constexpr std::array<Entry, 35> kMoreEntries = {{
     {Group::Extended, clMoneyGreen,              "clMoneyGreen",              "Money Green"},
     {Group::Extended, clSkyBlue,                 "clSkyBlue",                 "Sky Blue"},
     {Group::Extended, clCream,                   "clCream",                   "Cream"},
@@ -91,6 +75,20 @@ constexpr std::array<NamedColor, 52> kEntries = {{
 }};
 // clang-format on
 
+// The list's entries in their order: "Custom..." first, then the standard
+// colours, then the rest.
+const std::vector<Entry>& Entries() {
+  static const std::vector<Entry> entries = [] {
+    std::vector<Entry> list = {{Group::Custom, clBlack, "Custom...", "Custom..."}};
+    for (const NamedColor& color : kStandardColors) {
+      list.push_back({Group::Standard, color.value, color.identifier, color.name});
+    }
+    list.insert(list.end(), kMoreEntries.begin(), kMoreEntries.end());
+    return list;
+  }();
+  return entries;
+}
+
 bool Offered(Group group, TColorBoxStyles style) {
   switch (group) {
     case Group::Custom:
@@ -120,7 +118,7 @@ QString ReadableFromIdentifier(std::string_view identifier) {
   return name;
 }
 
-QString ShownName(const NamedColor& entry, bool pretty) {
+QString ShownName(const Entry& entry, bool pretty) {
   if (!pretty) return QString::fromLatin1(entry.identifier);
   if (entry.readable.empty()) return ReadableFromIdentifier(entry.identifier);
   return QString::fromLatin1(entry.readable);
@@ -304,7 +302,7 @@ void TColorBox::Fill() {
   {
     const QSignalBlocker blocker(this);
     clear();
-    for (const NamedColor& entry : kEntries) {
+    for (const Entry& entry : Entries()) {
       if (!Offered(entry.group, style_)) continue;
       addItem(ShownName(entry, pretty));
       SetItemColor(count() - 1, entry.group == Group::Custom ? customColor_ : entry.value);
@@ -360,9 +358,7 @@ void TColorBox::UserChose(int index) {
 }
 
 void TColorBox::PickCustomColor() {
-  // Without an application object there is no dialog to ask; the list stays
-  // on "Custom..." as after a cancel.
-  if (!Application) return;
+  // A cancelled dialog leaves the list on "Custom...".
   const std::optional<TColor> picked = Application->Dialogs().ExecuteColor(ItemColor(0));
   if (!picked) return;
   SetItemColor(0, *picked);
@@ -371,11 +367,7 @@ void TColorBox::PickCustomColor() {
 
 void TColorBox::Change() {
   if (!OnChange) return;
-  if (Application) {
-    Application->Dispatch([this] { OnChange(this); });
-  } else {
-    OnChange(this);
-  }
+  Application->Dispatch([this] { OnChange(this); });
 }
 
 }  // namespace velmora::kit

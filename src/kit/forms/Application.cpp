@@ -26,6 +26,7 @@ Seams Complete(Seams seams) {
   if (!seams.random) seams.random = MakeClockSeededRandom();
   if (!seams.report) seams.report = MakeMessageBoxPresenter();
   if (!seams.dialogs) seams.dialogs = MakeQtDialogDriver();
+  if (!seams.screen) seams.screen = MakePrimaryScreenMetrics();
   return seams;
 }
 

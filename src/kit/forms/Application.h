@@ -1,6 +1,6 @@
 #pragma once
 // The application object: owns the seams (time, random draw, error report,
-// dialogs), the program folder, and the main window, and runs the event loop.
+// dialogs, screen resolution), the program folder, and the main window, and runs the event loop.
 
 #include <QPointer>
 #include <functional>
@@ -20,6 +20,7 @@ struct Seams {
   std::unique_ptr<RandomSource> random;
   std::unique_ptr<ReportPresenter> report;
   std::unique_ptr<DialogDriver> dialogs;
+  std::unique_ptr<ScreenMetrics> screen;
   // Empty: the folder of the running executable.
   std::string programFolder;
 };
@@ -54,6 +55,7 @@ class TApplication {
   Scheduler& Clock() { return *seams_.scheduler; }
   RandomSource& Random() { return *seams_.random; }
   DialogDriver& Dialogs() { return *seams_.dialogs; }
+  const ScreenMetrics& Screen() const { return *seams_.screen; }
   ErrorReport& Report() { return report_; }
 
   // Runs a handler the way the event loop does: a failure ends the handler

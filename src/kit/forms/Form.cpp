@@ -77,7 +77,7 @@ void TForm::SetWindowState(TWindowState state) {
 
 QScreen* TForm::TargetScreen() const {
   // The main window is where the user is working; a window of the program opens beside it.
-  if (TForm* main = Application ? Application->MainForm() : nullptr; main && main->isVisible()) {
+  if (TForm* main = Application->MainForm(); main && main->isVisible()) {
     if (QScreen* under = QGuiApplication::screenAt(main->frameGeometry().center())) return under;
   }
   if (QScreen* own = screen()) return own;

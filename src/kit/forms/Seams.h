@@ -1,7 +1,8 @@
 #pragma once
-// The points where the program meets the user and the clock: the random draw,
-// the error report's box and the dialogs. The program uses the real ones;
-// tests install scripted ones through the application object.
+// The points where the program meets the user, the screen and the clock: the
+// random draw, the error report's box, the dialogs and the screen's
+// resolution. The program uses the real ones; tests install scripted ones
+// through the application object.
 
 #include <QString>
 #include <functional>
@@ -42,8 +43,17 @@ class DialogDriver {
   virtual std::optional<TColor> ExecuteColor(TColor initial) = 0;
 };
 
+// The screen's pixels per inch, which ties a font's size to its height
+// (ScreenPixelsPerInch in kit/text/Font.h tells which resolution that is).
+class ScreenMetrics {
+ public:
+  virtual ~ScreenMetrics() = default;
+  virtual int PixelsPerInch() const = 0;
+};
+
 std::unique_ptr<RandomSource> MakeClockSeededRandom();
 std::unique_ptr<ReportPresenter> MakeMessageBoxPresenter();
 std::unique_ptr<DialogDriver> MakeQtDialogDriver();
+std::unique_ptr<ScreenMetrics> MakePrimaryScreenMetrics();
 
 }  // namespace velmora::kit

@@ -3,7 +3,9 @@
 // 0xFF0000nn system colours, and the default and none colours.
 
 #include <QColor>
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace velmora::kit {
 
@@ -32,6 +34,25 @@ constexpr TColor clMoneyGreen = 0xC0DCC0;
 constexpr TColor clSkyBlue = 0xF0CAA6;
 constexpr TColor clCream = 0xF0FBFF;
 constexpr TColor clMedGray = 0xA4A0A0;
+
+// A named colour: its identifier in code and the name a list shows for it.
+struct NamedColor {
+  TColor value;
+  std::string_view identifier;
+  std::string_view name;
+};
+
+// The 16 standard colours, in the order the colour lists offer them.
+inline constexpr std::array<NamedColor, 16> kStandardColors = {{
+    {clBlack, "clBlack", "Black"},     {clMaroon, "clMaroon", "Maroon"},
+    {clGreen, "clGreen", "Green"},     {clOlive, "clOlive", "Olive"},
+    {clNavy, "clNavy", "Navy"},        {clPurple, "clPurple", "Purple"},
+    {clTeal, "clTeal", "Teal"},        {clGray, "clGray", "Gray"},
+    {clSilver, "clSilver", "Silver"},  {clRed, "clRed", "Red"},
+    {clLime, "clLime", "Lime"},        {clYellow, "clYellow", "Yellow"},
+    {clBlue, "clBlue", "Blue"},        {clFuchsia, "clFuchsia", "Fuchsia"},
+    {clAqua, "clAqua", "Aqua"},        {clWhite, "clWhite", "White"},
+}};
 
 // System colours, by their system index.
 constexpr TColor clScrollBar = SystemColor(0);

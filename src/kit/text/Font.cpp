@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <iconv.h>
 
+#include "kit/forms/Application.h"
+
 namespace velmora::kit {
 namespace {
-
-int g_fixedPpi = 0;
 
 // The iconv name of the code page that carries each character set's 8-bit text.
 const char* CodePageName(TFontCharset charset) {
@@ -90,16 +90,20 @@ class Converter {
   iconv_t cd_;
 };
 
+class PrimaryScreenMetrics final : public ScreenMetrics {
+ public:
+  int PixelsPerInch() const override {
+    // Logical, not device dots: the device pixel ratio is Qt's to apply, once, when drawing.
+    if (auto* screen = QGuiApplication::primaryScreen()) return qRound(screen->logicalDotsPerInchY());
+    return 96;
+  }
+};
+
 }  // namespace
 
-int ScreenPixelsPerInch() {
-  if (g_fixedPpi > 0) return g_fixedPpi;
-  // Logical, not device dots: the device pixel ratio is Qt's to apply, once, when drawing.
-  if (auto* screen = QGuiApplication::primaryScreen()) return qRound(screen->logicalDotsPerInchY());
-  return 96;
-}
+std::unique_ptr<ScreenMetrics> MakePrimaryScreenMetrics() { return std::make_unique<PrimaryScreenMetrics>(); }
 
-void SetScreenPixelsPerInch(int ppi) { g_fixedPpi = ppi; }
+int ScreenPixelsPerInch() { return Application->Screen().PixelsPerInch(); }
 
 int MulDiv(int a, int b, int c) {
   if (c == 0) return -1;

@@ -47,9 +47,9 @@ constexpr TFontCharset BALTIC_CHARSET = 186;
 // 192 dots per inch Qt draws each logical pixel as 1.5 or 2 device pixels, and this stays 96.
 // Size 20 is height -27 there too, drawn about 40 or 54 device pixels tall, and a settings file reads
 // back the same font on every screen it is moved to.
+//
+// It is the application object's screen seam; tests fix it there.
 int ScreenPixelsPerInch();
-// Tests and benchmarks fix it; 0 goes back to the screen's own.
-void SetScreenPixelsPerInch(int ppi);
 
 // a × b ÷ c rounded to the nearest whole number, halves away from zero; -1 when
 // c is 0 or the result lies beyond ±2147483647.

@@ -28,7 +28,7 @@ constexpr std::weak_ordering CompareIgnoringCase(std::string_view a, std::string
 
 // Whether `a` and `b` differ at most in the case of ASCII letters.
 constexpr bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && CompareIgnoringCase(a, b) == 0;
+  return a.size() == b.size() && std::is_eq(CompareIgnoringCase(a, b));
 }
 
 }  // namespace velmora::store

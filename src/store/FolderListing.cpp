@@ -38,7 +38,7 @@ Error FolderError(int code) {
 // differ only in case by their bytes, so that the order never depends on the folder's.
 bool NameBefore(const std::string& a, const std::string& b) {
   const std::weak_ordering order = CompareIgnoringCase(a, b);
-  return order != 0 ? order < 0 : a < b;
+  return std::is_neq(order) ? std::is_lt(order) : a < b;
 }
 
 // Whether the entry is an ordinary file, following a symbolic link to what it names.

@@ -281,7 +281,8 @@ std::string WriteTarget(const std::string& path) {
     const ssize_t length = ::readlink(current.c_str(), link.data(), link.size());
     if (length <= 0 || static_cast<std::size_t>(length) == link.size()) return current;
     link.resize(static_cast<std::size_t>(length));
-    current = link.front() == '/' ? link : Split(current).folder + "/" + link;
+    if (link.front() != '/') link.insert(0, Split(current).folder + '/');
+    current = std::move(link);
   }
   return {};
 }

@@ -189,7 +189,7 @@ constexpr std::size_t kSpareThreshold = std::size_t{1} << 20;
 // it is large, its pages given back lazily (what they held is not to be read again); a small
 // one is freed.
 template <typename Buffer>
-void KeepAsSpare(Buffer& spare, Buffer&& buffer) {
+void KeepAsSpare(Buffer& spare, Buffer buffer) {
   spare = Buffer();
   if (buffer.capacity() * sizeof(buffer[0]) < kSpareThreshold) return;
   GiveBackLazily(buffer.data(), buffer.capacity() * sizeof(buffer[0]));

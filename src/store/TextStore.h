@@ -49,7 +49,7 @@ class TextStore {
   // Bytes read from the file at a time. Small enough to stay in the processor's second-level
   // cache while it is compared; large enough that the system calls, which are dear on a
   // virtual machine, cost little beside the copying.
-  static constexpr std::size_t kReadChunk = 256 * 1024;
+  static constexpr std::size_t kReadChunk = std::size_t{256} * 1024;
   // Files at least this large are compared in place through a mapping.
   static constexpr std::size_t kMapThreshold = std::size_t{1} << 20;
   // Lines longer than this are handed out cut to their first kMaxLineLength characters: bytes

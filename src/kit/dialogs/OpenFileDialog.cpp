@@ -75,7 +75,9 @@ void OpenFileDialog::accept() {
   const QString fullPath = QDir::cleanPath(chosen.absoluteFilePath());
   // Qt's own accept() may still refuse a name it finds too long; the query
   // has run by then, so the window closes here whatever Qt would say.
-  if (dialog_.Confirm(QFile::encodeName(fullPath).toStdString())) QDialog::accept();
+  if (dialog_.Confirm(QFile::encodeName(fullPath).toStdString())) {
+    QDialog::accept();  // NOLINT(bugprone-parent-virtual-call): past QFileDialog's own checks
+  }
 }
 
 }  // namespace velmora::kit

@@ -79,8 +79,9 @@ class TForm : public QWidget, public TControl {
 
   // The button Enter presses when the focus is on no other button.
   void SetDefaultButton(TBitBtn* button) { defaultButton_ = button; }
-  // Puts the window's windowed components above its graphic ones, and the
-  // keyboard focus on `first`; call once all components are made.
+  // Puts the window's windowed components above its graphic ones, sets the
+  // order Tab moves the focus in, and puts the focus on the first of
+  // `tabOrder`; call once all components are made.
   void FinishLayout(const std::vector<QWidget*>& tabOrder);
 
   TNotifyEvent OnCreate;

@@ -142,8 +142,8 @@ struct Fixture {
       const bool utf8 = encoding == Encoding::kUtf8;
       for (std::size_t size : {1 * kMiB, 16 * kMiB, 128 * kMiB}) {
         const std::string name = SizeName(size) + (utf8 ? " UTF-8" : "");
-        const std::string path = folder + "/text-" + std::to_string(size / kMiB) +
-                                 (utf8 ? "-utf8" : "") + ".txt";
+        const std::string path =
+            folder + "/text-" + std::to_string(size / kMiB) + (utf8 ? "-utf8" : "") + ".txt";
         WriteFile(path, MakeText(size, static_cast<unsigned>(size), false, encoding));
         unchanged.push_back({size, name, path, utf8 ? TextKind::kUtf8 : TextKind::kEightBit});
       }

@@ -3,11 +3,11 @@
 // and the pace of the lines on the display window's screen after the reader
 // paused and resumed, beside a run that was never paused.
 
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTimer>
 #include <algorithm>
-#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -34,7 +34,8 @@ struct Figures {
   double worstDeviationMs;
 };
 
-Figures Analyse(const std::vector<Clock::time_point>& ticks, Clock::time_point start, int intervalMs) {
+Figures Analyse(const std::vector<Clock::time_point>& ticks, Clock::time_point start,
+                int intervalMs) {
   std::vector<double> deviations;
   for (std::size_t n = 0; n < ticks.size(); ++n) {
     const double ideal = double(n + 1) * intervalMs;
@@ -71,8 +72,8 @@ std::string Percent(double value) {
 
 // The rows of one measurement beside its baseline, with the targets the
 // line timer is held to.
-void AddRows(const std::string& what, const std::string& at, const Figures& ours, const Figures& baseline,
-             const std::string& baselineName, bool worst) {
+void AddRows(const std::string& what, const std::string& at, const Figures& ours,
+             const Figures& baseline, const std::string& baselineName, bool worst) {
   using velmora::bench::AddRow;
   using velmora::bench::Millis;
   const auto ratio = [](double a, double b) { return a / std::max(b, 1e-9); };
@@ -80,8 +81,8 @@ void AddRows(const std::string& what, const std::string& at, const Figures& ours
          Percent(baseline.meanPeriodErrorPercent) + baselineName,
          ratio(ours.meanPeriodErrorPercent, baseline.meanPeriodErrorPercent), "≤ 0.1 %");
   AddRow(what + " p99 deviation from schedule" + at, Millis(ours.p99DeviationMs),
-         Millis(baseline.p99DeviationMs) + baselineName, ratio(ours.p99DeviationMs, baseline.p99DeviationMs),
-         "≤ 3 ms");
+         Millis(baseline.p99DeviationMs) + baselineName,
+         ratio(ours.p99DeviationMs, baseline.p99DeviationMs), "≤ 3 ms");
   if (!worst) return;
   AddRow(what + " worst deviation from schedule" + at, Millis(ours.worstDeviationMs),
          Millis(baseline.worstDeviationMs) + baselineName,
@@ -154,7 +155,8 @@ Figures MeasureOnScreen(int intervalMs, int count, int pauseMs) {
 // their own, reading a text of distinct lines in the Manual mode.
 struct Program {
   Program() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
     folder = mkdtemp(pattern.data()) ? pattern + "/" : std::string();
     std::filesystem::create_directories(folder + "To_read");
     velmora::kit::Seams seams;
@@ -202,7 +204,8 @@ int main(int argc, char** argv) {
       timer->start(interval);
       return timer;
     });
-    const std::string at = " (" + std::to_string(ticks) + " ticks at " + std::to_string(interval) + " ms)";
+    const std::string at =
+        " (" + std::to_string(ticks) + " ticks at " + std::to_string(interval) + " ms)";
     AddRows("line timer", at, ours, coarse, " coarse", true);
   }
 
@@ -212,7 +215,8 @@ int main(int argc, char** argv) {
   MeasureOnScreen(interval, 5, 0);  // the window's first showing, not measured
   const Figures steady = MeasureOnScreen(interval, lines, 0);
   const Figures resumed = MeasureOnScreen(interval, lines, 700);
-  const std::string at = " (" + std::to_string(lines) + " lines at " + std::to_string(interval) + " ms)";
+  const std::string at =
+      " (" + std::to_string(lines) + " lines at " + std::to_string(interval) + " ms)";
   AddRows("on-screen pace after a resume,", at, resumed, steady, " never paused", false);
   return 0;
 }

@@ -54,16 +54,22 @@ void TextSeeds(const fs::path& dir) {
   // Unicode texts: UTF-8 with and without its mark, ill formed behind a mark, a long UTF-8
   // line that the cut meets inside a sequence, and UTF-16 in both orders, with a surrogate
   // pair, lone surrogates and an odd byte count.
-  Save(dir / "utf8_cyrillic", TextSeed(2, 3, "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82\n"
-                                             "\xd0\xbc\xd0\xb8\xd1\x80 \xe2\x80\x94 \xf0\x9f\x98\x80\r\n"));
+  Save(dir / "utf8_cyrillic",
+       TextSeed(2, 3,
+                "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82\n"
+                "\xd0\xbc\xd0\xb8\xd1\x80 \xe2\x80\x94 \xf0\x9f\x98\x80\r\n"));
   Save(dir / "utf8_mark", TextSeed(1, 4, "\xEF\xBB\xBF\xd0\x96\r\n\xd0\xb6"));
-  Save(dir / "utf8_mark_ill_formed", TextSeed(3, 0, "\xEF\xBB\xBF" "a\xe2\x80z\xff\xc0\xaf\xed\xa0\x80"));
+  Save(dir / "utf8_mark_ill_formed", TextSeed(3, 0,
+                                              "\xEF\xBB\xBF"
+                                              "a\xe2\x80z\xff\xc0\xaf\xed\xa0\x80"));
   Save(dir / "utf8_long_line",
        TextSeed(2, 4096, "\xd0\xb6" + std::string(4093, 'a') + "\xe2\x80\x94\xd0\x96x\ny"));
   Save(dir / "utf8_turns_eight_bit", TextSeed(0, 0, "\xd0\x96\xd0\xb6\r\n\xcf\xf0\xe8"));
   Save(dir / "utf16_little_endian", TextSeed(0x10, 0x04 | 0x04 << 8, "\x1f\x40\x38\x32\r\n"));
   Save(dir / "utf16_big_endian_surrogates", TextSeed(0x21, 0xD8 | 0xDE << 8, "ab\ncd\re"));
-  Save(dir / "utf16_raw_odd", TextSeed(3, 0, "\xFF\xFE" "a\0\0\xd8z\0\0\xdc\x41"s));
+  Save(dir / "utf16_raw_odd", TextSeed(3, 0,
+                                       "\xFF\xFE"
+                                       "a\0\0\xd8z\0\0\xdc\x41"s));
   Save(dir / "utf16_zero_unit", TextSeed(1, 2, "\xFE\xFF\0a\0\0\0b"s));
   Save(dir / "cp1251_all_bytes", TextSeed(3, 0, [] {
          std::string all;

@@ -396,7 +396,8 @@ bool WriteIcon(const Mandala& mandala, int size, const std::string& path) {
       }
       const Colour c = Scale(sum, 1 / cover);
       const float alpha = cover / static_cast<float>(grid * grid);
-      row[x] = qRgba(ToSrgb(c.r), ToSrgb(c.g), ToSrgb(c.b), static_cast<int>(std::lround(alpha * 255)));
+      row[x] =
+          qRgba(ToSrgb(c.r), ToSrgb(c.g), ToSrgb(c.b), static_cast<int>(std::lround(alpha * 255)));
     }
   }
   if (icon.save(QString::fromStdString(path), "PNG")) return true;

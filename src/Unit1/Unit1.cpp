@@ -167,11 +167,17 @@ void TForm1::FormClose(TObject*, TCloseAction&) {
   Settings->WriteInteger("font", "size", font.Size());
 }
 
-void TForm1::BitBtn1Click(TObject*) { OpenDialog1->Execute(); }
+void TForm1::BitBtn1Click(TObject*) {
+  OpenDialog1->Execute();
+}
 
-void TForm1::ColorBox1Change(TObject*) { Label2->SetColor(ColorBox1->Selected()); }
+void TForm1::ColorBox1Change(TObject*) {
+  Label2->SetColor(ColorBox1->Selected());
+}
 
-void TForm1::BitBtn2Click(TObject*) { FontDialog1->Execute(); }
+void TForm1::BitBtn2Click(TObject*) {
+  FontDialog1->Execute();
+}
 
 void TForm1::BitBtn4Click(TObject*) {
   Form2->Show();
@@ -194,14 +200,20 @@ void TForm1::BitBtn4Click(TObject*) {
   Form2->SetCaption(store::JoinPath(ReadingFolder(), FileListBox1->Items().Item(i)));
 }
 
-void TForm1::BitBtn5Click(TObject*) { Close(); }
+void TForm1::BitBtn5Click(TObject*) {
+  Close();
+}
 
-void TForm1::FontDialog1Apply(TObject*) { Label2->SetFont(FontDialog1->Font()); }
+void TForm1::FontDialog1Apply(TObject*) {
+  Label2->SetFont(FontDialog1->Font());
+}
 
 void TForm1::OpenDialog1CanClose(TObject*, bool&) {
   Memo1->Lines().LoadFromFile(OpenDialog1->FileName());
 }
 
-void TForm1::RadioGroup1Click(TObject*) { BitBtn1->SetVisible(RadioGroup1->ItemIndex() == 1); }
+void TForm1::RadioGroup1Click(TObject*) {
+  BitBtn1->SetVisible(RadioGroup1->ItemIndex() == 1);
+}
 
 }  // namespace velmora

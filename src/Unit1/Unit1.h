@@ -4,17 +4,17 @@
 
 #include <memory>
 
-#include "kit/controls/Bevel.h"
 #include "kit/buttons/BitBtn.h"
 #include "kit/buttons/CheckBox.h"
-#include "kit/fields/ColorBox.h"
-#include "kit/dialogs/Dialogs.h"
-#include "kit/fields/FileListBox.h"
-#include "kit/forms/Form.h"
-#include "kit/controls/Label.h"
-#include "kit/fields/Memo.h"
 #include "kit/buttons/RadioGroup.h"
+#include "kit/controls/Bevel.h"
+#include "kit/controls/Label.h"
+#include "kit/dialogs/Dialogs.h"
+#include "kit/fields/ColorBox.h"
+#include "kit/fields/FileListBox.h"
+#include "kit/fields/Memo.h"
 #include "kit/fields/SpinEdit.h"
+#include "kit/forms/Form.h"
 #include "store/IniFile.h"
 
 namespace velmora {

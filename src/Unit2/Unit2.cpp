@@ -189,25 +189,40 @@ void TForm2::FormKeyDown(TObject*, TKeyDown& key) {
       if (!key.repeat) TogglePause();
       return;
     case TKey::Right:
-    case TKey::Down: NextLine(); return;
+    case TKey::Down:
+      NextLine();
+      return;
     case TKey::Left:
-    case TKey::Up: PreviousLine(); return;
-    case TKey::Home: FirstLine(); return;
-    case TKey::End: LastLine(); return;
+    case TKey::Up:
+      PreviousLine();
+      return;
+    case TKey::Home:
+      FirstLine();
+      return;
+    case TKey::End:
+      LastLine();
+      return;
     case TKey::F11:
       if (!key.repeat) ToggleFullScreen();
       return;
-    case TKey::Escape: SetFullScreen(false); return;
+    case TKey::Escape:
+      SetFullScreen(false);
+      return;
     case TKey::F1:
       if (!key.repeat) ShowKeys();
       return;
-    case TKey::Other: break;
+    case TKey::Other:
+      break;
   }
   switch (key.character) {
     case U'+':
-    case U'=': ChangePace(-1); return;
+    case U'=':
+      ChangePace(-1);
+      return;
     case U'-':
-    case U'\u2212': ChangePace(+1); return;
+    case U'\u2212':
+      ChangePace(+1);
+      return;
     case U'i':
     case U'I':
       if (!key.repeat) ToggleProgress();
@@ -215,11 +230,14 @@ void TForm2::FormKeyDown(TObject*, TKeyDown& key) {
     case U'?':
       if (!key.repeat) ShowKeys();
       return;
-    default: key.handled = false;
+    default:
+      key.handled = false;
   }
 }
 
-void TForm2::FormDblClick(TObject*) { ToggleFullScreen(); }
+void TForm2::FormDblClick(TObject*) {
+  ToggleFullScreen();
+}
 
 void TForm2::PopupMenu1Popup(TObject*) {
   MenuItem1->SetChecked(Paused());
@@ -253,7 +271,9 @@ void TForm2::ShowLineAt(int index) {
   ShowProgress();
 }
 
-void TForm2::NextLine() { ShowLineAt(Timer1->Tag()); }
+void TForm2::NextLine() {
+  ShowLineAt(Timer1->Tag());
+}
 
 int TForm2::ShownLine(int index, int count) {
   // The line on show is the one before the index; an index of 0 follows the last line.
@@ -267,9 +287,13 @@ void TForm2::PreviousLine() {
   ShowLineAt(std::max(previous, 0));
 }
 
-void TForm2::FirstLine() { ShowLineAt(0); }
+void TForm2::FirstLine() {
+  ShowLineAt(0);
+}
 
-void TForm2::LastLine() { ShowLineAt(std::max(Form1->Memo1->Lines().Count() - 1, 0)); }
+void TForm2::LastLine() {
+  ShowLineAt(std::max(Form1->Memo1->Lines().Count() - 1, 0));
+}
 
 int TForm2::SteppedDelay(std::uint32_t intervalMs, int steps) {
   constexpr std::int64_t kLongest = UINT32_MAX / 10;
@@ -292,7 +316,9 @@ void TForm2::ShowPace() {
   Timer4->Restart();
 }
 
-std::string TForm2::PaceText(std::uint32_t intervalMs) { return std::to_string(intervalMs) + " ms a line"; }
+std::string TForm2::PaceText(std::uint32_t intervalMs) {
+  return std::to_string(intervalMs) + " ms a line";
+}
 
 std::string TForm2::ProgressText(int index, int count, std::uint32_t intervalMs) {
   const int line = ShownLine(index, count) + 1;
@@ -301,11 +327,13 @@ std::string TForm2::ProgressText(int index, int count, std::uint32_t intervalMs)
   char time[32];
   std::snprintf(time, sizeof time, "%llu:%02llu", static_cast<unsigned long long>(seconds / 60),
                 static_cast<unsigned long long>(seconds % 60));
-  return "line " + std::to_string(line) + " of " + std::to_string(count) + " \u00b7 " + PaceText(intervalMs) +
-         " \u00b7 about " + time + " left";
+  return "line " + std::to_string(line) + " of " + std::to_string(count) + " \u00b7 " +
+         PaceText(intervalMs) + " \u00b7 about " + time + " left";
 }
 
-void TForm2::ToggleFullScreen() { SetFullScreen(!FullScreen()); }
+void TForm2::ToggleFullScreen() {
+  SetFullScreen(!FullScreen());
+}
 
 void TForm2::ToggleProgress() {
   MenuItem9->SetChecked(!MenuItem9->Checked());
@@ -324,7 +352,8 @@ void TForm2::ShowProgress() {
 
 std::string TForm2::KeysText() const {
   std::string text;
-  for (const auto& item : PopupMenu1->Items()) text += item->ShortCut() + "\t" + item->Caption() + "\n";
+  for (const auto& item : PopupMenu1->Items())
+    text += item->ShortCut() + "\t" + item->Caption() + "\n";
   return text + "Escape\tLeave full screen\nDouble click\tFull screen";
 }
 

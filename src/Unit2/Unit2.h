@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "kit/forms/Form.h"
+#include "kit/buttons/PopupMenu.h"
 #include "kit/controls/Image.h"
 #include "kit/controls/Label.h"
 #include "kit/controls/Overlay.h"
 #include "kit/controls/Panel.h"
-#include "kit/buttons/PopupMenu.h"
+#include "kit/forms/Form.h"
 #include "kit/time/Timer.h"
 
 namespace velmora {
@@ -28,9 +28,9 @@ class TForm2 : public kit::TForm {
   std::unique_ptr<kit::TTimer> Timer1;
   std::unique_ptr<kit::TTimer> Timer2;
   std::unique_ptr<kit::TTimer> Timer3;
-  kit::TOverlay* Overlay1;  // the pace, for a moment after it changed
-  kit::TOverlay* Overlay2;  // the progress line
-  kit::TOverlay* Overlay3;  // the keys
+  kit::TOverlay* Overlay1;              // the pace, for a moment after it changed
+  kit::TOverlay* Overlay2;              // the progress line
+  kit::TOverlay* Overlay3;              // the keys
   std::unique_ptr<kit::TTimer> Timer4;  // takes the pace away again
   std::unique_ptr<kit::TPopupMenu> PopupMenu1;
   kit::TMenuItem* MenuItem1;   // pause

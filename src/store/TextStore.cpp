@@ -88,12 +88,12 @@ bool HasAvx2() {
   for (; i + 64 <= n; i += 64) {
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
-    const __m256i lowHits = _mm256_or_si256(
-        _mm256_or_si256(_mm256_cmpeq_epi8(low, cr), _mm256_cmpeq_epi8(low, lf)),
-        _mm256_cmpeq_epi8(low, zero));
-    const __m256i highHits = _mm256_or_si256(
-        _mm256_or_si256(_mm256_cmpeq_epi8(high, cr), _mm256_cmpeq_epi8(high, lf)),
-        _mm256_cmpeq_epi8(high, zero));
+    const __m256i lowHits =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(low, cr), _mm256_cmpeq_epi8(low, lf)),
+                        _mm256_cmpeq_epi8(low, zero));
+    const __m256i highHits =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(high, cr), _mm256_cmpeq_epi8(high, lf)),
+                        _mm256_cmpeq_epi8(high, zero));
     const __m256i hits = _mm256_or_si256(lowHits, highHits);
     if (!_mm256_testz_si256(hits, hits)) {
       const std::uint64_t bits =
@@ -106,8 +106,7 @@ bool HasAvx2() {
 }
 
 // CommonPrefixWords 64 bytes a step, in two 32-byte halves.
-[[gnu::target("avx2")]] std::size_t CommonPrefixAvx2(const char* a, const char* b,
-                                                     std::size_t n) {
+[[gnu::target("avx2")]] std::size_t CommonPrefixAvx2(const char* a, const char* b, std::size_t n) {
   std::size_t i = 0;
   for (; i + 64 <= n; i += 64) {
     const __m256i low =
@@ -402,16 +401,17 @@ class Normaliser {
     // Lines as many as the current content has for its size, and some to spare.
     const std::size_t lines = currentStarts_.empty() ? 0 : currentStarts_.size() - 1;
     const std::size_t reserve =
-        current_.empty() ? expected / 32
-                         : static_cast<std::size_t>(static_cast<double>(lines) *
-                                                    static_cast<double>(expected) /
-                                                    static_cast<double>(current_.size()) * 1.05);
+        current_.empty()
+            ? expected / 32
+            : static_cast<std::size_t>(static_cast<double>(lines) * static_cast<double>(expected) /
+                                       static_cast<double>(current_.size()) * 1.05);
     ReserveFromSpare(starts_, spare_.starts, reserve + 1024);
     starts_.push_back(0);
     // The entries of the current content's lines that end within the shared start: a line
     // start after an LF at most at matched_.
-    const auto shared = std::upper_bound(currentStarts_.begin() + (currentStarts_.empty() ? 0 : 1),
-                                         currentStarts_.end(), static_cast<std::uint32_t>(matched_));
+    const auto shared =
+        std::upper_bound(currentStarts_.begin() + (currentStarts_.empty() ? 0 : 1),
+                         currentStarts_.end(), static_cast<std::uint32_t>(matched_));
     if (!currentStarts_.empty()) starts_.insert(starts_.end(), currentStarts_.begin() + 1, shared);
   }
 
@@ -609,16 +609,20 @@ TextStore::Source TextStore::SourceOf(const char* bytes, std::size_t n) {
 
 std::size_t TextStore::MarkLength(Source source) {
   switch (source) {
-    case Source::kPlain: return 0;
-    case Source::kUtf8Mark: return 3;
+    case Source::kPlain:
+      return 0;
+    case Source::kUtf8Mark:
+      return 3;
     case Source::kUtf16LE:
-    case Source::kUtf16BE: return 2;
+    case Source::kUtf16BE:
+      return 2;
   }
   return 0;
 }
 
 char* TextStore::DecodeBuffer() {
-  if (!decoded_) decoded_ = std::make_unique_for_overwrite<char[]>(Utf16Decoder::MaxOutput(kReadChunk));
+  if (!decoded_)
+    decoded_ = std::make_unique_for_overwrite<char[]>(Utf16Decoder::MaxOutput(kReadChunk));
   return decoded_.get();
 }
 
@@ -694,8 +698,8 @@ std::string_view TextStore::Line(int i) const {
   const std::size_t end = starts_[static_cast<std::size_t>(i) + 1] - 2;
   const std::string_view line = std::string_view(content_).substr(start, end - start);
   if (line.size() <= kMaxLineLength) return line;
-  return line.substr(
-      0, kind_ == TextKind::kUtf8 ? Utf8Prefix(line, kMaxLineLength) : kMaxLineLength);
+  return line.substr(0,
+                     kind_ == TextKind::kUtf8 ? Utf8Prefix(line, kMaxLineLength) : kMaxLineLength);
 }
 
 std::size_t TextStore::MemoryUsage() const {

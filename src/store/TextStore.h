@@ -61,9 +61,10 @@ class TextStore {
   // Reads the file, decides its kind (turning UTF-16 into UTF-8 and mending ill-formed UTF-8
   // behind a UTF-8 mark), normalises every break (CR LF, lone CR, lone LF) to CR LF and stops
   // at a zero byte (a zero code unit in UTF-16). Leaves the store untouched when the result,
-  // kind and bytes, equals what it holds, and otherwise replaces the content. Throws velmora::Error "Cannot open file "<full path>". <reason>"
-  // when the file cannot be opened or read (a folder included), and "Text exceeds memo
-  // capacity" when the result is too long; on failure the store keeps what it had.
+  // kind and bytes, equals what it holds, and otherwise replaces the content. Throws velmora::Error
+  // "Cannot open file "<full path>". <reason>" when the file cannot be opened or read (a folder
+  // included), and "Text exceeds memo capacity" when the result is too long; on failure the store
+  // keeps what it had.
   void LoadFromFile(const std::string& path);
 
   // Replaces the content with `bytes`, normalised as LoadFromFile does, keeping the kind (this
@@ -78,7 +79,8 @@ class TextStore {
   TextKind Kind() const { return kind_; }
   // The whole content, every break CR LF.
   const std::string& Text() const { return content_; }
-  // Grows by one at every change of the content or its kind, so callers can tell whether it changed.
+  // Grows by one at every change of the content or its kind, so callers can tell whether it
+  // changed.
   std::uint64_t Version() const { return version_; }
   std::size_t Capacity() const { return capacity_; }
   // Bytes the store holds on the heap: the content, the line index and the read buffers. The
@@ -153,7 +155,7 @@ class TextStore {
   void RebuildIndex();
 
   std::size_t capacity_;
-  std::unique_ptr<char[]> buffer_;  // kReadChunk bytes, allocated once so reloads allocate nothing
+  std::unique_ptr<char[]> buffer_;   // kReadChunk bytes, allocated once so reloads allocate nothing
   std::unique_ptr<char[]> decoded_;  // UTF-16 read as UTF-8, allocated at the first such text
   std::string content_;
   TextKind kind_ = TextKind::kEightBit;

@@ -21,7 +21,8 @@ Utf8Scan ScanSse2(const unsigned char* p, std::size_t n) {
     const __m128i leadBelow = _mm_set1_epi8(-32);
     StepMasks m{};
     for (int quarter = 0; quarter < 4; ++quarter) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + std::ptrdiff_t{16} * quarter));
+      const __m128i v =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + std::ptrdiff_t{16} * quarter));
       const int shift = 16 * quarter;
       m.high |= std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(v))} << shift;
       m.continuation |= std::uint64_t{static_cast<std::uint32_t>(

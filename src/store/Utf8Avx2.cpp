@@ -15,7 +15,8 @@ Utf8Scan ScanUtf8Avx2(const unsigned char* p, std::size_t n) {
     const __m256i leadBelow = _mm256_set1_epi8(-32);
     StepMasks m{};
     for (int half = 0; half < 2; ++half) {
-      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + std::ptrdiff_t{32} * half));
+      const __m256i v =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + std::ptrdiff_t{32} * half));
       const int shift = 32 * half;
       m.high |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(v))} << shift;
       m.continuation |= std::uint64_t{static_cast<std::uint32_t>(

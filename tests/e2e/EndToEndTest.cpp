@@ -38,8 +38,8 @@ namespace velmora::e2e {
 namespace {
 
 using ::testing::HasSubstr;
-using ::testing::MatchesRegex;
 using ::testing::IsSupersetOf;
+using ::testing::MatchesRegex;
 
 // The sample's colours come from a settings file of the test's own: without
 // one the sample is black on black, and nothing could be told apart.
@@ -315,7 +315,8 @@ TEST_F(EndToEnd, AutoRunPresentsTheTextLineByLineFromTwoFifthsOfTheDisplay) {
     EXPECT_GT(CountPixels(shot, labelArea, IsTextGrey), 10) << "no text in the sample's grey";
     // Each line is one row, centred on the display.
     const auto [left, right] = InkColumns(shot, labelArea, kBackground);
-    EXPECT_NEAR((left + right + 1) / 2.0, width / 2.0, 2.0) << "ink from " << left << " to " << right;
+    EXPECT_NEAR((left + right + 1) / 2.0, width / 2.0, 2.0)
+        << "ink from " << left << " to " << right;
   };
   checkText(first);
 
@@ -346,13 +347,16 @@ TEST_F(EndToEnd, AutoRunPresentsTheTextLineByLineFromTwoFifthsOfTheDisplay) {
 TEST_F(EndToEnd, AutoRunShowsAUtf8TextAsItsCp1251Twin) {
   // Three lines of clearly different widths, once in UTF-8 and once in Windows-1251; read as
   // Windows-1251, the UTF-8 bytes would be twice as many letters.
-  const std::string utf8 = "\xd0\xa2\xd0\xb8\xd1\x85\xd0\xbe\n"
-                           "\xd0\xa2\xd0\xb8\xd1\x85\xd0\xb8\xd0\xb9 \xd1\x81\xd0\xb0\xd0\xb4\n"
-                           "\xd0\xa2\xd0\xb8\xd1\x85\xd0\xb8\xd0\xb9 \xd0\xb2\xd0\xb5\xd1\x87\xd0\xb5"
-                           "\xd1\x80 \xd0\xb2 \xd1\x81\xd0\xb0\xd0\xb4\xd1\x83\n";  // Тихо / Тихий сад / Тихий вечер в саду
-  const std::string cp1251 = "\xd2\xe8\xf5\xee\r\n"
-                             "\xd2\xe8\xf5\xe8\xe9 \xf1\xe0\xe4\r\n"
-                             "\xd2\xe8\xf5\xe8\xe9 \xe2\xe5\xf7\xe5\xf0 \xe2 \xf1\xe0\xe4\xf3\r\n";
+  const std::string utf8 =
+      "\xd0\xa2\xd0\xb8\xd1\x85\xd0\xbe\n"
+      "\xd0\xa2\xd0\xb8\xd1\x85\xd0\xb8\xd0\xb9 \xd1\x81\xd0\xb0\xd0\xb4\n"
+      "\xd0\xa2\xd0\xb8\xd1\x85\xd0\xb8\xd0\xb9 \xd0\xb2\xd0\xb5\xd1\x87\xd0\xb5"
+      "\xd1\x80 \xd0\xb2 \xd1\x81\xd0\xb0\xd0\xb4\xd1\x83\n";  // Тихо / Тихий сад / Тихий вечер в
+                                                               // саду
+  const std::string cp1251 =
+      "\xd2\xe8\xf5\xee\r\n"
+      "\xd2\xe8\xf5\xe8\xe9 \xf1\xe0\xe4\r\n"
+      "\xd2\xe8\xf5\xe8\xe9 \xe2\xe5\xf7\xe5\xf0 \xe2 \xf1\xe0\xe4\xf3\r\n";
   // A slower pace, so that each line is on two screenshots in a row: a shot taken while the
   // label repaints does not count.
   folder_->WriteFile("Config.ini",
@@ -446,13 +450,15 @@ TEST_F(OnDesktop, DisplayOpensMaximisedOnTheScreenOfTheSettingsWindow) {
   // The user moves the settings window onto the second screen: the display opens there at its
   // first showing ...
   const auto moveTo = [&](QPoint at) {
-    ASSERT_TRUE(session_->Run({"xdotool", "windowmove", std::to_string(settings_),
-                               std::to_string(at.x()), std::to_string(at.y())})
+    ASSERT_TRUE(session_
+                    ->Run({"xdotool", "windowmove", std::to_string(settings_),
+                           std::to_string(at.x()), std::to_string(at.y())})
                     .Ok());
     ASSERT_TRUE(WaitUntil([&] {
       const QRect client = session_->Geometry(settings_);
       return screens[at.x() >= screens[1].x() ? 1 : 0].contains(client.center());
-    })) << "the settings window did not move to " << at.x() << "," << at.y();
+    })) << "the settings window did not move to "
+        << at.x() << "," << at.y();
   };
   ASSERT_NO_FATAL_FAILURE(moveTo(screens[1].topLeft() + QPoint(300, 200)));
   const auto second = StartMaximisedOn(screens[1]);
@@ -576,7 +582,8 @@ TEST_F(EndToEnd, TheReaderPausesResumesAndReadsInFullScreenWithRealKeys) {
   ASSERT_TRUE(WaitUntil([&] { return PanelPainted(session_->GrabWindow(*display)); }))
       << "the display was never painted in the background colour with text";
   const QSize size = session_->Geometry(*display).size();
-  const QRect labelArea(2, size.height() * 2 / 5, size.width() - 4, size.height() - size.height() * 2 / 5 - 2);
+  const QRect labelArea(2, size.height() * 2 / 5, size.width() - 4,
+                        size.height() - size.height() * 2 / 5 - 2);
   const auto label = [&] { return session_->GrabWindow(*display).copy(labelArea); };
 
   // Space pauses: the lines, which change every 100 ms while running, hold
@@ -597,7 +604,8 @@ TEST_F(EndToEnd, TheReaderPausesResumesAndReadsInFullScreenWithRealKeys) {
 
   // Space again: the lines go on.
   ASSERT_TRUE(session_->Keys(*display, {"space"}));
-  EXPECT_TRUE(WaitUntil([&] { return label() != still; })) << "the text did not go on after the resume";
+  EXPECT_TRUE(WaitUntil([&] { return label() != still; }))
+      << "the text did not go on after the resume";
 
   // F11: the window covers the whole screen, without a frame, and the
   // window manager holds it full screen.
@@ -610,7 +618,8 @@ TEST_F(EndToEnd, TheReaderPausesResumesAndReadsInFullScreenWithRealKeys) {
   EXPECT_TRUE(WaitUntil([&] {
     return has("_NET_WM_STATE_FULLSCREEN") && session_->Geometry(*display) == screen &&
            session_->FrameExtents(*display) == QMargins();
-  })) << "not full screen: client " << ::testing::PrintToString(session_->Geometry(*display));
+  })) << "not full screen: client "
+      << ::testing::PrintToString(session_->Geometry(*display));
   EXPECT_TRUE(WaitUntil([&] { return PanelPainted(session_->GrabWindow(*display)); }));
 
   // Escape: back to the maximised window, its frame covering the screen.

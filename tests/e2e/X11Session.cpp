@@ -62,8 +62,9 @@ pid_t Spawn(std::vector<std::string> argv, std::vector<std::string> env, const s
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
-    if (account && (setgroups(0, nullptr) != 0 || setresgid(account->gid, account->gid, account->gid) != 0 ||
-                    setresuid(account->uid, account->uid, account->uid) != 0)) {
+    if (account &&
+        (setgroups(0, nullptr) != 0 || setresgid(account->gid, account->gid, account->gid) != 0 ||
+         setresuid(account->uid, account->uid, account->uid) != 0)) {
       _exit(126);
     }
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/forms/Application.h"
 #include "kit/dialogs/ColorDialog.h"
+#include "kit/forms/Application.h"
 #include "support/ErrorOf.h"
 #include "support/Harness.h"
 

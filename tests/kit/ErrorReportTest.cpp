@@ -11,8 +11,12 @@ namespace {
 
 TEST(ErrorReportText, TitleComesFromTheExecutableName) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Velmora", "Velmora"},   {"VELMORA.EXE", "Velmora"}, {"velmora", "velmora"},
-      {"Two.Dots.exe", "Two"},  {"V", "V"},                 {"", ""},
+      {"Velmora", "Velmora"},
+      {"VELMORA.EXE", "Velmora"},
+      {"velmora", "velmora"},
+      {"Two.Dots.exe", "Two"},
+      {"V", "V"},
+      {"", ""},
   };
   for (const auto& [name, title] : cases) {
     EXPECT_EQ(kit::ApplicationTitle(QString::fromUtf8(name)), QString::fromUtf8(title)) << name;

@@ -33,8 +33,8 @@ TEST_F(FontTest, SizeAndHeightDescribeOneValue) {
     int ppi, size, height;
   };
   // Setting the size gives the height; reading the size back may round.
-  const Case sizes[] = {{96, 20, -27}, {96, 11, -15}, {96, 8, -11}, {96, 10, -13},
-                        {120, 20, -33}, {144, 20, -40}, {96, 0, 0},  {96, -20, 27}};
+  const Case sizes[] = {{96, 20, -27},  {96, 11, -15},  {96, 8, -11}, {96, 10, -13},
+                        {120, 20, -33}, {144, 20, -40}, {96, 0, 0},   {96, -20, 27}};
   for (const auto& c : sizes) {
     screen->ppi = c.ppi;
     TFont font;
@@ -134,10 +134,12 @@ TEST_F(FontTest, AFaceWithATwinIsDrawnInTheTwinAndKeepsItsName) {
     TFont font;
     font.SetName(c.name);
     // Qt keeps its table of twins in lower case; faces match without regard to case.
-    EXPECT_EQ(font.ToQFont().family().compare(QString::fromLatin1(c.drawnIn), Qt::CaseInsensitive), 0)
+    EXPECT_EQ(font.ToQFont().family().compare(QString::fromLatin1(c.drawnIn), Qt::CaseInsensitive),
+              0)
         << c.name;
     // The font drawn is the one Qt would have found for the name itself.
-    EXPECT_EQ(QFontInfo(font.ToQFont()).family(), QFontInfo(QFont(QString::fromLatin1(c.name))).family())
+    EXPECT_EQ(QFontInfo(font.ToQFont()).family(),
+              QFontInfo(QFont(QString::fromLatin1(c.name))).family())
         << c.name;
     EXPECT_EQ(font.Name(), c.name);
   }
@@ -156,7 +158,11 @@ TEST_F(FontTest, BytesAreDecodedByTheCharacterSet) {
       {OEM_CHARSET, "\x8f\xe0\xa8", "При"},
       {GREEK_CHARSET, "\xe1\xe2", "αβ"},
       // A byte the code page lacks shows as a replacement, and the rest follows.
-      {RUSSIAN_CHARSET, "a\x98" "b", "a\xef\xbf\xbd" "b"},
+      {RUSSIAN_CHARSET,
+       "a\x98"
+       "b",
+       "a\xef\xbf\xbd"
+       "b"},
       {RUSSIAN_CHARSET, "", ""},
   };
   for (const auto& c : cases) {
@@ -165,7 +171,8 @@ TEST_F(FontTest, BytesAreDecodedByTheCharacterSet) {
 }
 
 TEST_F(FontTest, TypedTextIsEncodedIntoTheCharacterSet) {
-  EXPECT_EQ(EncodeCharset(QString::fromUtf8("Пример"), RUSSIAN_CHARSET), "\xcf\xf0\xe8\xec\xe5\xf0");
+  EXPECT_EQ(EncodeCharset(QString::fromUtf8("Пример"), RUSSIAN_CHARSET),
+            "\xcf\xf0\xe8\xec\xe5\xf0");
   EXPECT_EQ(EncodeCharset(QString::fromUtf8("a€я"), ANSI_CHARSET), "a\x80?");
 }
 

@@ -32,12 +32,12 @@ namespace {
 
 using testing::Bytes;
 using testing::Components;
+using testing::CutAt;
 using testing::Encode;
 using testing::Encoding;
-using testing::CutAt;
 using testing::ErrorOf;
-using testing::Flat;
 using testing::FirstScan;
+using testing::Flat;
 using testing::FrameHeader;
 using testing::WithClaimedSize;
 
@@ -272,9 +272,7 @@ TEST(JpegSpecialFiles, AreRefusedAtOnce) {
   std::filesystem::create_symlink("/dev/null", folder.Path("null.jpg"));
   // Sparse: one byte beyond the bound, holding no data.
   const std::string huge = folder.Path("huge.jpg");
-  {
-    std::ofstream touch(huge);
-  }
+  { std::ofstream touch(huge); }
   std::filesystem::resize_file(huge, kMaxJpegFileBytes + 1);
   const auto refused = [](const std::string& path, const char* reason) {
     return "Cannot open file \"" + path + "\". " + reason;

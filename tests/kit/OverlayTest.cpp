@@ -27,9 +27,12 @@ class OverlayTest : public velmora::testing::AppFixture {
     const QFontMetrics metrics(font.ToQFont());
     const QSize size(width + 16, rows * metrics.lineSpacing() + 16);
     switch (place) {
-      case TOverlayPlace::opTopRight: return {QPoint(panel.width() - 12 - size.width(), 12), size};
-      case TOverlayPlace::opTopCenter: return {QPoint((panel.width() - size.width()) / 2, 12), size};
-      case TOverlayPlace::opCenter: break;
+      case TOverlayPlace::opTopRight:
+        return {QPoint(panel.width() - 12 - size.width(), 12), size};
+      case TOverlayPlace::opTopCenter:
+        return {QPoint((panel.width() - size.width()) / 2, 12), size};
+      case TOverlayPlace::opCenter:
+        break;
     }
     return {QPoint((panel.width() - size.width()) / 2, (panel.height() - size.height()) / 2), size};
   }

@@ -1,7 +1,7 @@
 // A value the program sets runs no handler; the same change made by the user does.
 
-#include <QWidget>
 #include <gtest/gtest.h>
+#include <QWidget>
 
 #include <algorithm>
 #include <memory>

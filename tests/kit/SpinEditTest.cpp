@@ -1,8 +1,8 @@
 // The pace box: whole numbers without limits; any other text reads as 0.
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QLineEdit>
-#include <gtest/gtest.h>
 
 #include "kit/controls/Panel.h"
 #include "kit/fields/SpinEdit.h"
@@ -12,9 +12,17 @@ namespace {
 
 TEST(SpinEdit, TextReadsAsAWholeNumberOrZero) {
   const std::pair<const char*, int> cases[] = {
-      {"10", 10},         {"+7", 7},        {"-3", -3},       {"", 0},           {"1.5", 0},
-      {"-", 0},           {"2147483647", 2147483647},         {"2147483648", 0}, {"-2147483648", -2147483647 - 1},
-      {"  12 ", 12},      {"1-2", 0},
+      {"10", 10},
+      {"+7", 7},
+      {"-3", -3},
+      {"", 0},
+      {"1.5", 0},
+      {"-", 0},
+      {"2147483647", 2147483647},
+      {"2147483648", 0},
+      {"-2147483648", -2147483647 - 1},
+      {"  12 ", 12},
+      {"1-2", 0},
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(TSpinEdit::ParseValue(text), value) << text;
 }
@@ -23,8 +31,9 @@ TEST(SpinEdit, TypingAcceptsDigitsSignsAndTheSeparatorOnly) {
   TSpinEdit box(nullptr, "SpinEdit1");
   int pos = 0;
   const std::pair<const char*, QValidator::State> cases[] = {
-      {"123", QValidator::Acceptable}, {"-+1", QValidator::Acceptable}, {"1.5", QValidator::Acceptable},
-      {"", QValidator::Acceptable},    {"12a", QValidator::Invalid},    {"$1F", QValidator::Invalid},
+      {"123", QValidator::Acceptable}, {"-+1", QValidator::Acceptable},
+      {"1.5", QValidator::Acceptable}, {"", QValidator::Acceptable},
+      {"12a", QValidator::Invalid},    {"$1F", QValidator::Invalid},
   };
   for (const auto& [text, state] : cases) {
     QString input = QString::fromUtf8(text);

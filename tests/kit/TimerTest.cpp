@@ -1,11 +1,11 @@
 // Timers on the manual clock; the event loop's timers where a wrong interval
 // would tick at once and where a tick runs long; the real random draw.
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
@@ -175,7 +175,8 @@ TEST(EventLoopTimer, TicksMissedWhileAHandlerOverrunsAreSkipped) {
 
   ASSERT_GE(handlerReturned, kOverrun);
   const auto within = [&](qint64 span) {
-    return std::count_if(after.begin(), after.end(), [&](qint64 t) { return t < handlerReturned + span; });
+    return std::count_if(after.begin(), after.end(),
+                         [&](qint64 t) { return t < handlerReturned + span; });
   };
   EXPECT_LE(within(kInterval / 2), 2) << "the missed ticks came in a burst";
   // And then one tick an interval: at most one a due time passed, plus the late one.

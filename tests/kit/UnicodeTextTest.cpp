@@ -1,17 +1,17 @@
 // Texts of every kind, from the file to the glyphs: the kind the store finds, its lines, and
 // what the label draws of them, against the same text laid out from its Unicode form.
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "kit/text/Font.h"
 #include "kit/controls/Label.h"
 #include "kit/fields/Memo.h"
+#include "kit/text/Font.h"
 #include "store/TextStore.h"
 #include "support/Harness.h"
 #include "support/ReferenceText.h"
@@ -51,35 +51,68 @@ const std::string kLongUtf8 = kLongStart + Bytes(u8"\u0416x");
 
 std::vector<KindCase> Cases() {
   return {
-      {"Cp1251Cyrillic", "\xcf\xf0\xe8\xe2\xe5\xf2,\r\n\xec\xe8\xf0", TextKind::kEightBit,
-       {"\xcf\xf0\xe8\xe2\xe5\xf2,", "\xec\xe8\xf0"}, {u8"Привет,", u8"мир"}},
-      {"Utf8Cyrillic", Bytes(u8"Привет,\nмир\n"), TextKind::kUtf8,
+      {"Cp1251Cyrillic",
+       "\xcf\xf0\xe8\xe2\xe5\xf2,\r\n\xec\xe8\xf0",
+       TextKind::kEightBit,
+       {"\xcf\xf0\xe8\xe2\xe5\xf2,", "\xec\xe8\xf0"},
+       {u8"Привет,", u8"мир"}},
+      {"Utf8Cyrillic",
+       Bytes(u8"Привет,\nмир\n"),
+       TextKind::kUtf8,
        {Bytes(u8"Привет,"), Bytes(u8"мир")}},
-      {"Utf8CyrillicWithMark", "\xEF\xBB\xBF" + Bytes(u8"Привет,\r\nмир"), TextKind::kUtf8,
+      {"Utf8CyrillicWithMark",
+       "\xEF\xBB\xBF" + Bytes(u8"Привет,\r\nмир"),
+       TextKind::kUtf8,
        {Bytes(u8"Привет,"), Bytes(u8"мир")}},
       {"MarkOnly", "\xEF\xBB\xBF", TextKind::kUtf8, {}},
-      {"AsciiWithMark", "\xEF\xBB\xBF" "abc", TextKind::kUtf8, {"abc"}},
-      {"Utf16LittleEndian", Utf16(u"Привет,\r\nмир \U0001F600", false), TextKind::kUtf8,
+      {"AsciiWithMark",
+       "\xEF\xBB\xBF"
+       "abc",
+       TextKind::kUtf8,
+       {"abc"}},
+      {"Utf16LittleEndian",
+       Utf16(u"Привет,\r\nмир \U0001F600", false),
+       TextKind::kUtf8,
        {Bytes(u8"Привет,"), Bytes(u8"мир \U0001F600")}},
-      {"Utf16BigEndian", Utf16(u"Привет,\nмир", true), TextKind::kUtf8,
+      {"Utf16BigEndian",
+       Utf16(u"Привет,\nмир", true),
+       TextKind::kUtf8,
        {Bytes(u8"Привет,"), Bytes(u8"мир")}},
       {"Utf16LoneSurrogatesAndOddByte",
-       Utf16(u"a\xD800z\xDC00", false) + "\x41", TextKind::kUtf8,
+       Utf16(u"a\xD800z\xDC00", false) + "\x41",
+       TextKind::kUtf8,
        {Bytes(u8"a\uFFFDz\uFFFD\uFFFD")}},
-      {"Utf16HighSurrogateAtTheEnd", Utf16(u"ab\xDBFF", true), TextKind::kUtf8,
+      {"Utf16HighSurrogateAtTheEnd",
+       Utf16(u"ab\xDBFF", true),
+       TextKind::kUtf8,
        {Bytes(u8"ab\uFFFD")}},
-      {"Utf16ZeroUnitEndsTheText", Utf16(u"ab\ncd", false) + "\0\0"s + Utf16(u"ef", false),
-       TextKind::kUtf8, {"ab", "cd"}},
+      {"Utf16ZeroUnitEndsTheText",
+       Utf16(u"ab\ncd", false) + "\0\0"s + Utf16(u"ef", false),
+       TextKind::kUtf8,
+       {"ab", "cd"}},
       {"PureAscii", "plain\ntext", TextKind::kEightBit, {"plain", "text"}},
-      {"InvalidUtf8AfterAValidStart", Bytes(u8"Привет") + "\xcf\xf0\xe8", TextKind::kEightBit,
-       {Bytes(u8"Привет") + "\xcf\xf0\xe8"}, {u8"РџСЂРёРІРµС‚При"}},
-      {"OverlongAndSurrogateFormsAreNotUtf8", "\xC0\xAF\xED\xA0\x80", TextKind::kEightBit,
-       {"\xC0\xAF\xED\xA0\x80"}, {u8"АЇн\u00A0Ђ"}},
-      {"InvalidUtf8WithMarkIsMended", "\xEF\xBB\xBF" "a\xE2\x80z\xFF", TextKind::kUtf8,
+      {"InvalidUtf8AfterAValidStart",
+       Bytes(u8"Привет") + "\xcf\xf0\xe8",
+       TextKind::kEightBit,
+       {Bytes(u8"Привет") + "\xcf\xf0\xe8"},
+       {u8"РџСЂРёРІРµС‚При"}},
+      {"OverlongAndSurrogateFormsAreNotUtf8",
+       "\xC0\xAF\xED\xA0\x80",
+       TextKind::kEightBit,
+       {"\xC0\xAF\xED\xA0\x80"},
+       {u8"АЇн\u00A0Ђ"}},
+      {"InvalidUtf8WithMarkIsMended",
+       "\xEF\xBB\xBF"
+       "a\xE2\x80z\xFF",
+       TextKind::kUtf8,
        {Bytes(u8"a\uFFFDz\uFFFD")}},
-      {"ZeroByteEndsTheTextBeforeTheDecision", Bytes(u8"Ж") + "\0\xff"s, TextKind::kUtf8,
+      {"ZeroByteEndsTheTextBeforeTheDecision",
+       Bytes(u8"Ж") + "\0\xff"s,
+       TextKind::kUtf8,
        {Bytes(u8"Ж")}},
-      {"CutAt4096CharactersInsideASequence", kLongUtf8 + "\r\nend", TextKind::kUtf8,
+      {"CutAt4096CharactersInsideASequence",
+       kLongUtf8 + "\r\nend",
+       TextKind::kUtf8,
        {kLongStart + Bytes(u8"\u0416"), "end"}},
   };
 }
@@ -113,8 +146,9 @@ TEST_P(UnicodeTextTest, KindLinesAndGlyphs) {
     if (c.kind == TextKind::kEightBit && charset != RUSSIAN_CHARSET) continue;
     for (int i = 0; i < store.Count(); ++i) {
       const auto line = static_cast<std::size_t>(i);
-      const std::u8string unicode =
-          c.shown.empty() ? std::u8string(c.lines[line].begin(), c.lines[line].end()) : c.shown[line];
+      const std::u8string unicode = c.shown.empty()
+                                        ? std::u8string(c.lines[line].begin(), c.lines[line].end())
+                                        : c.shown[line];
       TLabel drawn(nullptr, "Label1");
       drawn.SetFont(FontOf(charset));
       drawn.SetCaption(store.Line(i), store.Kind());

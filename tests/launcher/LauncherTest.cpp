@@ -20,7 +20,9 @@ namespace fs = std::filesystem;
 
 constexpr uid_t kNobody = 65534;
 
-std::string ReadAll(const fs::path& path) { return velmora::testing::ReadFile(path.string()); }
+std::string ReadAll(const fs::path& path) {
+  return velmora::testing::ReadFile(path.string());
+}
 
 void WriteAll(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -72,10 +74,11 @@ class Launcher : public ::testing::Test {
   // Runs the command as uid 65534 with the test's home; `environment` goes before it and
   // `arguments` after. Returns its exit status.
   int Run(const std::string& environment = "", const std::string& arguments = "") const {
-    const std::string command = "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups "
-                                "/usr/bin/env -u XDG_DATA_HOME HOME='" + Home().string() + "' " +
-                                environment + " '" + Command().string() + "' " + arguments +
-                                " > '" + (root_ / "out").string() + "' 2>&1";
+    const std::string command =
+        "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups "
+        "/usr/bin/env -u XDG_DATA_HOME HOME='" +
+        Home().string() + "' " + environment + " '" + Command().string() + "' " + arguments +
+        " > '" + (root_ / "out").string() + "' 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -91,7 +94,7 @@ TEST_F(Launcher, FirstStartMakesTheUsersProgramFolderAndRunsTheProgramFromIt) {
   EXPECT_EQ(fs::read_symlink(Folder() / "mandals"), fs::canonical(Installed() / "mandals"));
   EXPECT_EQ(ReadAll(Folder() / "To_read/Sample.txt"), "a sample\r\n");
   EXPECT_EQ(ReadAll(Folder() / "To_read/Другой.txt"), "another\r\n");
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(stat((Folder() / "To_read").c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, kNobody);
   // Nothing half-made is left beside them.

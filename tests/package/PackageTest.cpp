@@ -39,14 +39,16 @@ std::string FindPackage() {
   return {};
 }
 
-std::string ReadAll(const fs::path& path) { return velmora::testing::ReadFile(path.string()); }
+std::string ReadAll(const fs::path& path) {
+  return velmora::testing::ReadFile(path.string());
+}
 
 void WriteAll(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 uid_t OwnerOf(const fs::path& path) {
-  struct stat info{};
+  struct stat info {};
   return lstat(path.c_str(), &info) == 0 ? info.st_uid : static_cast<uid_t>(-1);
 }
 
@@ -60,7 +62,8 @@ class Package : public ::testing::Test {
     }
     package_ = FindPackage();
     if (package_.empty()) {
-      GTEST_SKIP() << "no package in " VELMORA_BINARY_DIR "/packages: ./package.sh builds it, "
+      GTEST_SKIP() << "no package in " VELMORA_BINARY_DIR
+                      "/packages: ./package.sh builds it, "
                       "./test.sh --package builds and tests it";
     }
     std::string problem;
@@ -113,11 +116,11 @@ class Package : public ::testing::Test {
   // Runs the installed command as the ordinary user, as the menu entry does, and waits for
   // its settings window; returns it.
   std::optional<WindowId> StartAsUser() {
-    program_ = session_->Launch({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                                 "--clear-groups", "/usr/bin/env", "-u", "XDG_DATA_HOME",
-                                 "HOME=" + Home().string(),
-                                 "XDG_RUNTIME_DIR=" + (root_ / "run").string(), "velmora"},
-                                Home(), (root_ / "velmora.log").string());
+    program_ =
+        session_->Launch({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                          "/usr/bin/env", "-u", "XDG_DATA_HOME", "HOME=" + Home().string(),
+                          "XDG_RUNTIME_DIR=" + (root_ / "run").string(), "velmora"},
+                         Home(), (root_ / "velmora.log").string());
     EXPECT_TRUE(program_.Valid());
     const auto window = session_->FindWindow("^Velmora$");
     EXPECT_TRUE(window) << "no window \"Velmora\" appeared; the command said:\n"

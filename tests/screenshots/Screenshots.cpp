@@ -10,9 +10,9 @@
 
 #include "Unit1/Unit1.h"
 #include "Unit2/Unit2.h"
-#include "kit/fields/ColorBox.h"
 #include "kit/dialogs/FontDialogWindow.h"
 #include "kit/dialogs/OpenFileDialog.h"
+#include "kit/fields/ColorBox.h"
 #include "support/Harness.h"
 
 namespace velmora {

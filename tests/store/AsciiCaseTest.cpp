@@ -26,9 +26,9 @@ TEST(AsciiCaseTest, OrdersByFoldedBytesAndThenByLength) {
       {"b", "ABC", weak_ordering::greater},
       {"[", "A", weak_ordering::less},  // capitals fold to small letters, which sort after "["
       {"_", "a", weak_ordering::less},
-      {"z", "\xE9", weak_ordering::less},  // bytes compare as unsigned
+      {"z", "\xE9", weak_ordering::less},     // bytes compare as unsigned
       {"\xC0", "\xE0", weak_ordering::less},  // no case beyond ASCII
-      {"@", "`", weak_ordering::less},  // the neighbours of the letters stay themselves
+      {"@", "`", weak_ordering::less},        // the neighbours of the letters stay themselves
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(CompareIgnoringCase(c.a, c.b) == c.order) << c.a << " / " << c.b;

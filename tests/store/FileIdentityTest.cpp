@@ -40,7 +40,9 @@ TEST(FileIdentityTest, EachChangeToTheFileShowsInItsField) {
          return after.size == before.size + 2;
        }},
       {"modification time set",
-       [](const TempFolder&, const std::string& path) { SetModified(path, {1000, 5}); },
+       [](const TempFolder&, const std::string& path) {
+         SetModified(path, {1000, 5});
+       },
        [](const FileIdentity&, const FileIdentity& after) {
          return after.modified == 1'000'000'000'005;
        }},

@@ -177,9 +177,9 @@ TEST(FolderListingWorkingFolderTest, UnreadableWorkingFolderDoesNotStopTheChange
     std::ofstream(base + "/To_read/text.txt") << "text";
     for (const std::string& path :
          {base, base + "/work", base + "/To_read", base + "/To_read/text.txt"}) {
-      ASSERT_EQ(::chown(path.c_str(), velmora::testing::ActingUser(),
-                        velmora::testing::ActingGroup()),
-                0);
+      ASSERT_EQ(
+          ::chown(path.c_str(), velmora::testing::ActingUser(), velmora::testing::ActingGroup()),
+          0);
     }
     ASSERT_EQ(::chmod((base + "/work").c_str(), c.mode), 0);
     velmora::testing::AsUser([&] {

@@ -3,10 +3,10 @@
 // Every write here is made by uid 65534 (AsUser); the folders and files are laid out, and the
 // result is inspected, by the suite's own user.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -14,8 +14,8 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -184,66 +184,88 @@ void RootFolder(const Scene& s, gid_t group, mode_t mode) {
 }
 
 const IdentityCase kIdentityCases[] = {
-    {"OwnFileInOwnFolder", false,
+    {"OwnFileInOwnFolder",
+     false,
      [](const Scene& s) {
        UserFolderOnly(s);
        UserFile(s, 0640);
        return std::optional<std::string>();
      },
-     {}, Way::kRename, Owner::kKept},
+     {},
+     Way::kRename,
+     Owner::kKept},
     // A program folder the user may not add to, holding a settings file everyone may write.
-    {"WritableFileInRootFolder", true,
+    {"WritableFileInRootFolder",
+     true,
      [](const Scene& s) {
        RootFolder(s, kRoot, 0755);
        Put(s.File(), kBefore);
        Own(s.File(), kRoot, kRoot, 0666);
        return std::optional<std::string>();
      },
-     {}, Way::kInPlace, Owner::kKept},
+     {},
+     Way::kInPlace,
+     Owner::kKept},
     // Anyone may add files to a sticky folder, but replace only their own: the new file could
     // keep the group, but the rename over root's file is refused.
-    {"GroupSharedFileInStickyFolder", true,
+    {"GroupSharedFileInStickyFolder",
+     true,
      [](const Scene& s) {
        RootFolder(s, kRoot, 01777);
        Put(s.File(), kBefore);
        Own(s.File(), kRoot, kShared, 0664);
        return std::optional<std::string>();
      },
-     {kShared}, Way::kInPlace, Owner::kKept},
+     {kShared},
+     Way::kInPlace,
+     Owner::kKept},
     // A folder and file shared by a group: the new file cannot be root's, but stays the group's.
-    {"GroupSharedFile", true,
+    {"GroupSharedFile",
+     true,
      [](const Scene& s) {
        RootFolder(s, kShared, 0775);
        Put(s.File(), kBefore);
        Own(s.File(), kRoot, kShared, 0664);
        return std::optional<std::string>();
      },
-     {kShared}, Way::kRename, Owner::kWriter},
+     {kShared},
+     Way::kRename,
+     Owner::kWriter},
     // Neither owner nor group could be given to a new file: it would be taken over.
-    {"OthersFileInOpenFolder", true,
+    {"OthersFileInOpenFolder",
+     true,
      [](const Scene& s) {
        RootFolder(s, kRoot, 0777);
        Put(s.File(), kBefore);
        Own(s.File(), kRoot, kRoot, 0666);
        return std::optional<std::string>();
      },
-     {}, Way::kInPlace, Owner::kKept},
-    {"HardLinkedFile", false,
+     {},
+     Way::kInPlace,
+     Owner::kKept},
+    {"HardLinkedFile",
+     false,
      [](const Scene& s) {
        UserFolderOnly(s);
        UserFile(s, 0644);
        std::filesystem::create_hard_link(s.File(), s.File("other.ini"));
        return std::optional<std::string>();
      },
-     {}, Way::kInPlace, Owner::kKept},
-    {"UserAttribute", false,
+     {},
+     Way::kInPlace,
+     Owner::kKept},
+    {"UserAttribute",
+     false,
      [](const Scene& s) {
        UserFolderOnly(s);
        UserFile(s, 0644);
        return SetAttribute(s.File(), "user.velmora.note", "kept");
      },
-     {}, Way::kRename, Owner::kKept},
-    {"AccessAcl", false,
+     {},
+     Way::kRename,
+     Owner::kKept},
+    {"AccessAcl",
+     false,
      [](const Scene& s) {
        UserFolderOnly(s);
        UserFile(s, 0640);
@@ -254,9 +276,12 @@ const IdentityCase kIdentityCases[] = {
                                 {kMask, 6, kNoId},
                                 {kOther, 0, kNoId}}));
      },
-     {}, Way::kRename, Owner::kKept},
+     {},
+     Way::kRename,
+     Owner::kKept},
     // The folder's default ACL would give a new file an access ACL the file never had.
-    {"DefaultAclOfTheFolderNotTaken", false,
+    {"DefaultAclOfTheFolderNotTaken",
+     false,
      [](const Scene& s) {
        UserFolderOnly(s);
        UserFile(s, 0644);
@@ -267,25 +292,35 @@ const IdentityCase kIdentityCases[] = {
                                 {kMask, 7, kNoId},
                                 {kOther, 5, kNoId}}));
      },
-     {}, Way::kRename, Owner::kKept},
+     {},
+     Way::kRename,
+     Owner::kKept},
     // Only a privileged user may set a security attribute, so a new file could not carry it.
-    {"AttributeTheUserCannotSet", true,
+    {"AttributeTheUserCannotSet",
+     true,
      [](const Scene& s) {
        UserFolderOnly(s);
        UserFile(s, 0644);
        return SetAttribute(s.File(), "security.velmora", "kept");
      },
-     {}, Way::kInPlace, Owner::kKept},
-    {"SymbolicLinkToFile", false,
+     {},
+     Way::kInPlace,
+     Owner::kKept},
+    {"SymbolicLinkToFile",
+     false,
      [](const Scene& s) {
        UserFolderOnly(s);
        UserFile(s, 0644, "real.ini");
        std::filesystem::create_symlink("real.ini", s.File());
        return std::optional<std::string>();
      },
-     {}, Way::kRename, Owner::kKept, "real.ini"},
+     {},
+     Way::kRename,
+     Owner::kKept,
+     "real.ini"},
     // A link into a program folder the user may not add to.
-    {"SymbolicLinkIntoRootFolder", true,
+    {"SymbolicLinkIntoRootFolder",
+     true,
      [](const Scene& s) {
        RootFolder(s, kRoot, 0755);
        Put(s.File("real.ini"), kBefore);
@@ -293,7 +328,11 @@ const IdentityCase kIdentityCases[] = {
        std::filesystem::create_symlink(s.File("real.ini"), s.root.Path("Config.ini"));
        return std::optional<std::string>();
      },
-     {}, Way::kInPlace, Owner::kKept, "real.ini", "Config.ini"},
+     {},
+     Way::kInPlace,
+     Owner::kKept,
+     "real.ini",
+     "Config.ini"},
 };
 
 class IniIdentityTest : public ::testing::TestWithParam<IdentityCase> {};

@@ -61,7 +61,7 @@ TEST(JoinPathTest, PutsExactlyOneSeparatorBetweenFolderAndName) {
       {"/a/", "b", "/a/b"},
       {"/a//", "//b", "/a/b"},
       {"a", "/b/c", "a/b/c"},
-      {"/a", "b/", "/a/b/"},       // only the separators between the two go
+      {"/a", "b/", "/a/b/"},          // only the separators between the two go
       {"/a/b/..", "c", "/a/b/../c"},  // nothing else is cleaned
       {"/", "x", "/x"},
       {"", "x", "/x"},

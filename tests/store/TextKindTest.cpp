@@ -33,11 +33,32 @@ std::string Bytes(std::u8string_view text) {
 // continuation bytes, forms that are never well formed) and ASCII, so that well-formed runs
 // long enough for the sixteen-byte steps alternate with every kind of fault.
 std::string RandomUtf8ish(std::mt19937& random, std::size_t pieces) {
-  static const std::vector<std::string> kPieces = {
-      "a", " ", "\r\n", Bytes(u8"ж"), Bytes(u8"Ж"), Bytes(u8"ё"), Bytes(u8"—"), Bytes(u8"€"),
-      Bytes(u8"\U0001F600"), Bytes(u8"\U0010FFFF"), Bytes(u8"\uFFFD"), Bytes(u8"\u0800"),
-      "\xD0", "\xE2\x80", "\xF0\x9F\x98", "\x80", "\xBF", "\xC0\xAF", "\xC1\xBF", "\xE0\x9F\xBF",
-      "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF5\x80", "\xFF", "\xE0\xA0", "\xF0\x90"};
+  static const std::vector<std::string> kPieces = {"a",
+                                                   " ",
+                                                   "\r\n",
+                                                   Bytes(u8"ж"),
+                                                   Bytes(u8"Ж"),
+                                                   Bytes(u8"ё"),
+                                                   Bytes(u8"—"),
+                                                   Bytes(u8"€"),
+                                                   Bytes(u8"\U0001F600"),
+                                                   Bytes(u8"\U0010FFFF"),
+                                                   Bytes(u8"\uFFFD"),
+                                                   Bytes(u8"\u0800"),
+                                                   "\xD0",
+                                                   "\xE2\x80",
+                                                   "\xF0\x9F\x98",
+                                                   "\x80",
+                                                   "\xBF",
+                                                   "\xC0\xAF",
+                                                   "\xC1\xBF",
+                                                   "\xE0\x9F\xBF",
+                                                   "\xED\xA0\x80",
+                                                   "\xF4\x90\x80\x80",
+                                                   "\xF5\x80",
+                                                   "\xFF",
+                                                   "\xE0\xA0",
+                                                   "\xF0\x90"};
   // Three ways: any pieces; whole sequences with a rare fault; ASCII and two-byte sequences
   // only (what the fast steps take) with one fault among them.
   constexpr std::size_t kWhole = 12;   // the first pieces are whole sequences
@@ -48,7 +69,8 @@ std::string RandomUtf8ish(std::mt19937& random, std::size_t pieces) {
   for (std::size_t i = 0; i < pieces; ++i) {
     std::size_t piece = random() % kPieces.size();
     if (way == 1 && random() % 64 != 0) piece = random() % kWhole;
-    if (way == 2) piece = i == fault ? kWhole + random() % (kPieces.size() - kWhole) : random() % kTwoByte;
+    if (way == 2)
+      piece = i == fault ? kWhole + random() % (kPieces.size() - kWhole) : random() % kTwoByte;
     out += kPieces[piece];
   }
   return out;
@@ -69,7 +91,8 @@ TEST(Utf8ScanTest, ScanAndMendAgreeWithTheReference) {
       const Utf8Scan scan = ScanUtf8(tail);
       ASSERT_EQ(scan.valid, tailValid) << "round " << round << ", from byte " << skip;
       if (scan.valid) {
-        ASSERT_EQ(scan.multiByte, std::any_of(tail.begin(), tail.end(), [](char c) { return c & 0x80; }));
+        ASSERT_EQ(scan.multiByte,
+                  std::any_of(tail.begin(), tail.end(), [](char c) { return c & 0x80; }));
       }
     }
     ASSERT_EQ(ScanUtf8(bytes), (Utf8Scan{valid, valid ? multiByte : true})) << "round " << round;
@@ -87,7 +110,8 @@ TEST(Utf8ScanTest, PrefixCountsCharactersAndNeverSplitsASequence) {
 
 TEST(Utf16DecoderTest, PiecesOfAnySizeDecodeAsTheWhole) {
   std::mt19937 random(11);
-  const char16_t units[] = {u'a', u'\r', u'\n', u'ж', 0x20AC, 0xD83D, 0xDE00, 0xD800, 0xDC00, 0xDBFF, 0xFFFF, 0};
+  const char16_t units[] = {u'a',   u'\r',  u'\n',  u'ж',   0x20AC, 0xD83D,
+                            0xDE00, 0xD800, 0xDC00, 0xDBFF, 0xFFFF, 0};
   for (int round = 0; round < 500; ++round) {
     std::string raw;
     for (std::size_t n = random() % 30; n > 0; --n) {
@@ -148,20 +172,39 @@ TEST_P(TextKindReloadTest, KindFollowsEachLoad) {
 
 INSTANTIATE_TEST_SUITE_P(
     TextStore, TextKindReloadTest,
-    ::testing::Values(
-        KindChange{"Utf8GainsAMark", Bytes(u8"ёж"), "\xEF\xBB\xBF" + Bytes(u8"ёж"), TextKind::kUtf8, false},
-        KindChange{"Utf8LosesItsMark", "\xEF\xBB\xBF" + Bytes(u8"ёж\r\n"), Bytes(u8"ёж\n"), TextKind::kUtf8, false},
-        KindChange{"AsciiGainsAMark", "abc", "\xEF\xBB\xBF" "abc", TextKind::kUtf8, true},
-        KindChange{"AsciiLosesItsMark", "\xEF\xBB\xBF" "abc", "abc", TextKind::kEightBit, true},
-        KindChange{"Utf16ToUtf8", "\xFF\xFE\x36\x04\n\0"s, Bytes(u8"ж\r\n"), TextKind::kUtf8, false},
-        KindChange{"Utf16ChangesOrder", "\xFF\xFE\x36\x04"s, "\xFE\xFF\x04\x36"s, TextKind::kUtf8, false},
-        KindChange{"AsciiToUtf16", "ab", "\xFE\xFF\0a\0b"s, TextKind::kUtf8, true},
-        KindChange{"EightBitGainsAMark", "\xe6\xe5", "\xEF\xBB\xBF\xe6\xe5", TextKind::kUtf8, true},
-        KindChange{"MendedTextUnchanged", "\xEF\xBB\xBF" "a\xFFz", "\xEF\xBB\xBF" "a\xFFz", TextKind::kUtf8, false},
-        KindChange{"MendedTextWrittenMended", "\xEF\xBB\xBF" "a\xFFz", "\xEF\xBB\xBF" "a\xEF\xBF\xBDz",
-                   TextKind::kUtf8, false},
-        KindChange{"Utf8TurnsEightBitAtTheEnd", Bytes(u8"ёж"), Bytes(u8"ёж") + "\xe6",
-                   TextKind::kEightBit, true}),
+    ::testing::Values(KindChange{"Utf8GainsAMark", Bytes(u8"ёж"), "\xEF\xBB\xBF" + Bytes(u8"ёж"),
+                                 TextKind::kUtf8, false},
+                      KindChange{"Utf8LosesItsMark", "\xEF\xBB\xBF" + Bytes(u8"ёж\r\n"),
+                                 Bytes(u8"ёж\n"), TextKind::kUtf8, false},
+                      KindChange{"AsciiGainsAMark", "abc",
+                                 "\xEF\xBB\xBF"
+                                 "abc",
+                                 TextKind::kUtf8, true},
+                      KindChange{"AsciiLosesItsMark",
+                                 "\xEF\xBB\xBF"
+                                 "abc",
+                                 "abc", TextKind::kEightBit, true},
+                      KindChange{"Utf16ToUtf8", "\xFF\xFE\x36\x04\n\0"s, Bytes(u8"ж\r\n"),
+                                 TextKind::kUtf8, false},
+                      KindChange{"Utf16ChangesOrder", "\xFF\xFE\x36\x04"s, "\xFE\xFF\x04\x36"s,
+                                 TextKind::kUtf8, false},
+                      KindChange{"AsciiToUtf16", "ab", "\xFE\xFF\0a\0b"s, TextKind::kUtf8, true},
+                      KindChange{"EightBitGainsAMark", "\xe6\xe5", "\xEF\xBB\xBF\xe6\xe5",
+                                 TextKind::kUtf8, true},
+                      KindChange{"MendedTextUnchanged",
+                                 "\xEF\xBB\xBF"
+                                 "a\xFFz",
+                                 "\xEF\xBB\xBF"
+                                 "a\xFFz",
+                                 TextKind::kUtf8, false},
+                      KindChange{"MendedTextWrittenMended",
+                                 "\xEF\xBB\xBF"
+                                 "a\xFFz",
+                                 "\xEF\xBB\xBF"
+                                 "a\xEF\xBF\xBDz",
+                                 TextKind::kUtf8, false},
+                      KindChange{"Utf8TurnsEightBitAtTheEnd", Bytes(u8"ёж"), Bytes(u8"ёж") + "\xe6",
+                                 TextKind::kEightBit, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Large texts are compared through a mapping: the mark is looked for there as well.
@@ -218,24 +261,30 @@ TEST(TextKindTest, RandomTextsOfEveryKindMatchTheReference) {
     std::string raw;
     while (raw.size() < TextStore::kReadChunk + 4096) raw += RandomUtf8ish(random, 64) + "\n";
     switch (round % 4) {
-      case 1: raw = "\xEF\xBB\xBF" + raw; break;
+      case 1:
+        raw = "\xEF\xBB\xBF" + raw;
+        break;
       case 2:
       case 3: {
         // Bytes as code units, pairs of surrogates among them.
         std::u16string units;
         for (const char c : raw) {
           const auto byte = static_cast<unsigned char>(c);
-          units += byte >= 0xF0 ? char16_t{0xD83D} : byte == 0xBF ? char16_t{0xDE00} : char16_t{byte};
+          units += byte >= 0xF0   ? char16_t{0xD83D}
+                   : byte == 0xBF ? char16_t{0xDE00}
+                                  : char16_t{byte};
         }
         raw = velmora::testing::Utf16WithMark(units, round % 4 == 3);
         break;
       }
-      default: break;
+      default:
+        break;
     }
     const velmora::testing::LoadedText expected = Loaded(raw);
     store.LoadFromFile(folder.Write("text.txt", raw));
     ASSERT_EQ(store.Text(), expected.content) << "round " << round;
-    ASSERT_EQ(store.Kind(), expected.utf8 ? TextKind::kUtf8 : TextKind::kEightBit) << "round " << round;
+    ASSERT_EQ(store.Kind(), expected.utf8 ? TextKind::kUtf8 : TextKind::kEightBit)
+        << "round " << round;
     const std::uint64_t version = store.Version();
     store.LoadFromFile(folder.Write("text.txt", raw));
     ASSERT_EQ(store.Version(), version) << "round " << round;

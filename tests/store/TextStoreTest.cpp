@@ -80,7 +80,6 @@ using velmora::testing::Normalised;
 using TempFolder = velmora::testing::TempFolder;
 using CurrentDirectoryGuard = velmora::testing::KeepCurrentDirectory;
 
-
 // Equality of two long texts, reported by where they first differ rather than in full.
 ::testing::AssertionResult SameText(const std::string& actual, const std::string& expected) {
   if (actual == expected) return ::testing::AssertionSuccess();
@@ -252,10 +251,10 @@ INSTANTIATE_TEST_SUITE_P(
                                     "строка ", "\xEF\xBB\xBF"},
                       UnchangedCase{"AsciiWithMarkInPlace", TextStore::kMapThreshold, "\r\n",
                                     "line ", "\xEF\xBB\xBF"},
-                      UnchangedCase{"Utf16InPieces", 3 * TextStore::kReadChunk, "\r\n",
-                                    "строка ", "", true},
-                      UnchangedCase{"Utf16InPiecesWithLineFeeds", 3 * TextStore::kReadChunk,
-                                    "\n", "строка ", "", true}),
+                      UnchangedCase{"Utf16InPieces", 3 * TextStore::kReadChunk, "\r\n", "строка ",
+                                    "", true},
+                      UnchangedCase{"Utf16InPiecesWithLineFeeds", 3 * TextStore::kReadChunk, "\n",
+                                    "строка ", "", true}),
     [](const auto& info) { return info.param.name; });
 
 // A text loaded after another, and whether the store had to change.
@@ -328,7 +327,8 @@ TEST(TextStoreTest, ReloadSeesASingleChangedByteAnywhere) {
 
 TEST(TextStoreTest, ALargeTextIsComparedInPlaceAndAChangeOfTheSameSizeIsSeen) {
   std::string raw;
-  for (int i = 0; raw.size() < (std::size_t{5} << 20); ++i) raw += std::to_string(i) + " a longer line of text\r\n";
+  for (int i = 0; raw.size() < (std::size_t{5} << 20); ++i)
+    raw += std::to_string(i) + " a longer line of text\r\n";
   const TempFolder folder;
   TextStore store;
   const std::string path = folder.Write("large.txt", raw);
@@ -354,7 +354,8 @@ TEST(TextStoreTest, ALargeTextIsComparedInPlaceAndAChangeOfTheSameSizeIsSeen) {
 // is told to let go, and when a load finds the mapped file with no name left.
 TEST(TextStoreTest, TheMappingOfADeletedTextIsLetGo) {
   std::string raw;
-  for (int i = 0; raw.size() < 2 * TextStore::kMapThreshold; ++i) raw += std::to_string(i) + " line\r\n";
+  for (int i = 0; raw.size() < 2 * TextStore::kMapThreshold; ++i)
+    raw += std::to_string(i) + " line\r\n";
   const TempFolder folder;
   const std::string path = folder.Write("large.txt", raw);
   TextStore store;
@@ -384,7 +385,8 @@ TEST(TextStoreTest, TheMappingOfADeletedTextIsLetGo) {
 // path's place, or the same file shortened or grown, is read afresh.
 TEST(TextStoreTest, ALargeTextReplacedOrResizedUnderTheSamePathIsSeen) {
   std::string raw;
-  for (int i = 0; raw.size() < 2 * TextStore::kMapThreshold; ++i) raw += std::to_string(i) + " line\r\n";
+  for (int i = 0; raw.size() < 2 * TextStore::kMapThreshold; ++i)
+    raw += std::to_string(i) + " line\r\n";
   const TempFolder folder;
   const std::string path = folder.Write("large.txt", raw);
   TextStore store;
@@ -532,7 +534,8 @@ TEST(TextStoreTest, RandomBreaksOfALargeTextAreComparedInPlace) {
       const std::size_t at = random() % changed.size();
       changed[at] = changed[at] == 'a' ? '\n' : 'a';
       store.LoadFromFile(folder.Write("changed.txt", changed));
-      ASSERT_TRUE(SameText(store.Text(), Normalised(changed))) << "round " << round << " byte " << at;
+      ASSERT_TRUE(SameText(store.Text(), Normalised(changed)))
+          << "round " << round << " byte " << at;
       store.LoadFromFile(folder.Write("normal.txt", text));
     }
   }

@@ -96,10 +96,9 @@ std::vector<Part> Receive(int fd) {
 [[noreturn]] void RunChild(const std::function<void()>& body, const std::vector<gid_t>& groups,
                            int out) {
   ::alarm(kChildSeconds);
-  if (SecondAccount() &&
-      (::setgroups(groups.size(), groups.data()) != 0 ||
-       ::setresgid(kUserGroup, kUserGroup, kUserGroup) != 0 ||
-       ::setresuid(kUserId, kUserId, kUserId) != 0)) {
+  if (SecondAccount() && (::setgroups(groups.size(), groups.data()) != 0 ||
+                          ::setresgid(kUserGroup, kUserGroup, kUserGroup) != 0 ||
+                          ::setresuid(kUserId, kUserId, kUserId) != 0)) {
     SendFailure(out, std::string("cannot drop to uid 65534: ") + std::strerror(errno));
     ::_exit(1);
   }

@@ -3,8 +3,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +15,8 @@
 
 namespace velmora::testing {
 
-void RecordingPresenter::Open(const QString& title, const QString& text, std::function<void()> closed) {
+void RecordingPresenter::Open(const QString& title, const QString& text,
+                              std::function<void()> closed) {
   boxes.push_back({title, text, 0});
   closed_ = std::move(closed);
 }
@@ -79,7 +80,8 @@ std::string TempFolder::Write(const std::string& name, const std::string& bytes)
   return path;
 }
 
-std::string TempFolder::Write(const std::string& name, const std::vector<unsigned char>& bytes) const {
+std::string TempFolder::Write(const std::string& name,
+                              const std::vector<unsigned char>& bytes) const {
   return Write(name, std::string(bytes.begin(), bytes.end()));
 }
 

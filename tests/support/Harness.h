@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "kit/forms/Application.h"
-#include "kit/time/ManualClock.h"
 #include "kit/forms/Seams.h"
+#include "kit/time/ManualClock.h"
 
 namespace velmora::testing {
 

@@ -1,18 +1,19 @@
 // Every test program starts here: widgets run on Qt's offscreen platform
 // with a fixed 1920 × 1080 screen at 96 pixels per inch.
 
+#include <gtest/gtest.h>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <gtest/gtest.h>
 
 namespace {
 
 QByteArray ScreenLayoutFile() {
-  const QString path = QDir::temp().filePath(QStringLiteral("velmora-test-screen-%1.json").arg(QCoreApplication::applicationPid()));
+  const QString path = QDir::temp().filePath(
+      QStringLiteral("velmora-test-screen-%1.json").arg(QCoreApplication::applicationPid()));
   QFile file(path);
   if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
     file.write(R"({"windowFrameMargins":false,"screens":[{"name":"s","x":0,"y":0,)"
@@ -23,7 +24,8 @@ QByteArray ScreenLayoutFile() {
 
 // The offscreen platform's notes about what it cannot do are noise here.
 void QuietHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (message.contains(QLatin1String("does not support")) || message.startsWith(QLatin1String("QStandardPaths:")))
+  if (message.contains(QLatin1String("does not support")) ||
+      message.startsWith(QLatin1String("QStandardPaths:")))
     return;
   if (type != QtDebugMsg) fprintf(stderr, "%s\n", qPrintable(message));
 }

@@ -1,9 +1,9 @@
 // The picture flasher: the draw, the flash and its hide ticks, the pictures'
 // failures, and where a picture is drawn in the panel.
 
+#include <gtest/gtest.h>
 #include <QEventLoop>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <filesystem>
 
@@ -43,8 +43,8 @@ TEST_F(FlasherTest, TheDrawDecidesWhetherAndWhichPictureFlashes) {
     bool flashes;
     QSize picture;  // drawn proportions tell which file it was
   };
-  const Case cases[] = {{0, true, {2, 1}}, {3, true, {2, 1}},  {4, true, {1, 2}},
-                        {6, true, {1, 2}}, {7, false, {}},      {14, false, {}}};
+  const Case cases[] = {{0, true, {2, 1}}, {3, true, {2, 1}}, {4, true, {1, 2}},
+                        {6, true, {1, 2}}, {7, false, {}},    {14, false, {}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.r);
     PictureTick(c.r);
@@ -132,7 +132,8 @@ TEST_F(FlasherTest, AnEmptyPictureFailsWhenDrawnAndTheFlashGoesOn) {
   EXPECT_TRUE(Flashing());
   EXPECT_TRUE(ReportTexts().empty());
   Panel();  // the first drawing
-  EXPECT_EQ(ReportTexts(), std::vector<std::string>{"JPEG error #" + std::to_string(JERR_INPUT_EMPTY) + "."});
+  EXPECT_EQ(ReportTexts(),
+            std::vector<std::string>{"JPEG error #" + std::to_string(JERR_INPUT_EMPTY) + "."});
   report->CloseBox();
   Panel();  // later drawings say nothing more
   EXPECT_EQ(report->boxes.size(), 1u);
@@ -176,7 +177,8 @@ TEST_F(FlasherTest, ATruncatedPictureIsDrawnAndABombIsRefused) {
   clock->Advance(100);
 
   PictureTick(4);
-  EXPECT_EQ(ReportTexts(), std::vector<std::string>{"JPEG error #" + std::to_string(JERR_IMAGE_TOO_BIG) + "."});
+  EXPECT_EQ(ReportTexts(),
+            std::vector<std::string>{"JPEG error #" + std::to_string(JERR_IMAGE_TOO_BIG) + "."});
   EXPECT_FALSE(Flashing());
 }
 
@@ -195,7 +197,8 @@ TEST_F(FlasherTest, PicturesFitTheAreaInsideThePanelsBevelCentredOnThePanelsColo
     QRect drawn;  // in the image's area
     QRgb colour;
   };
-  const Case cases[] = {{0, {0, 50, 1000, 500}, qRgb(250, 0, 0)}, {4, {350, 0, 300, 600}, qRgb(0, 0, 250)}};
+  const Case cases[] = {{0, {0, 50, 1000, 500}, qRgb(250, 0, 0)},
+                        {4, {350, 0, 300, 600}, qRgb(0, 0, 250)}};
   for (const auto& c : cases) {
     PictureTick(c.r);
     EXPECT_EQ(Form2->Image1->PicturePlacement(), c.drawn);
@@ -205,7 +208,8 @@ TEST_F(FlasherTest, PicturesFitTheAreaInsideThePanelsBevelCentredOnThePanelsColo
       return std::abs(qRed(a) - qRed(b)) < 24 && std::abs(qGreen(a) - qGreen(b)) < 24 &&
              std::abs(qBlue(a) - qBlue(b)) < 24;
     };
-    for (QPoint inside : {drawn.topLeft() + QPoint(2, 2), drawn.bottomRight() - QPoint(2, 2), drawn.center()}) {
+    for (QPoint inside :
+         {drawn.topLeft() + QPoint(2, 2), drawn.bottomRight() - QPoint(2, 2), drawn.center()}) {
       EXPECT_TRUE(near(shown.pixel(inside), c.colour)) << inside.x() << "," << inside.y();
     }
     for (QPoint outside : {drawn.topLeft() - QPoint(1, 1), drawn.bottomRight() + QPoint(1, 1)}) {

@@ -1,11 +1,11 @@
 // Both windows as they are made: every component at its place with its
 // caption, font and settings; the tab order; Enter and Escape; closing.
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <optional>
@@ -164,7 +164,8 @@ TEST_F(FormsTest, DisplayWindowIsMadeHiddenWithItsComponents) {
   EXPECT_EQ(Form2->NormalBounds(), QRect(309, 216, 696, 480));
   EXPECT_EQ(Form2->WindowState(), TWindowState::wsMaximized);
   EXPECT_EQ(Form2->BorderStyle(), TFormBorderStyle::bsSizeable);
-  EXPECT_FALSE(Form2->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  EXPECT_FALSE(Form2->windowFlags() &
+               (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
   EXPECT_EQ(Form2->Color(), clBtnFace);
 
   EXPECT_EQ(Form2->Panel1->Align(), TAlign::alClient);
@@ -176,8 +177,8 @@ TEST_F(FormsTest, DisplayWindowIsMadeHiddenWithItsComponents) {
   EXPECT_TRUE(Form2->Label1->ParentFont());
   EXPECT_EQ(Form2->Image1->Widget().geometry(),
             QRect(1, 1, Form2->Panel1->Width() - 2, Form2->Panel1->Height() - 2));
-  EXPECT_TRUE(Form2->Image1->Center() && Form2->Image1->Proportional() && Form2->Image1->Stretch() &&
-              Form2->Image1->IncrementalDisplay());
+  EXPECT_TRUE(Form2->Image1->Center() && Form2->Image1->Proportional() &&
+              Form2->Image1->Stretch() && Form2->Image1->IncrementalDisplay());
   EXPECT_TRUE(Form2->Image1->Visible());
 
   const std::tuple<TTimer*, std::uint32_t> timers[] = {
@@ -192,8 +193,8 @@ TEST_F(FormsTest, DisplayWindowIsMadeHiddenWithItsComponents) {
 
 TEST_F(FormsTest, TabWalksTheComponentsInTheirOrderFromBrowse) {
   EXPECT_EQ(QApplication::focusWidget(), Form1->BitBtn1);
-  const char* order[] = {"BitBtn1", "ColorBox1", "BitBtn2",  "BitBtn4",     "BitBtn5",
-                         "SpinEdit1", "Memo1",   "CheckBox1", "RadioGroup1", "FileListBox1"};
+  const char* order[] = {"BitBtn1",   "ColorBox1", "BitBtn2",   "BitBtn4",     "BitBtn5",
+                         "SpinEdit1", "Memo1",     "CheckBox1", "RadioGroup1", "FileListBox1"};
   QWidget* at = Form1->BitBtn1;
   for (const char* expected : order) {
     ASSERT_NE(at, nullptr);

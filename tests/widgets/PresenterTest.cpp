@@ -1,8 +1,8 @@
 // The run start and the line presenter, on the manual clock.
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QKeyEvent>
-#include <gtest/gtest.h>
 
 #include <filesystem>
 
@@ -89,7 +89,8 @@ TEST_F(PresenterTest, TheLabelIsLaidOutFromThePanelAsItIsAtTheRunStart) {
   Start();
   ProcessEvents();
   Form2->SetWindowState(kit::TWindowState::wsNormal);
-  const std::pair<int, QRect> cases[] = {{700, QRect(0, 280, 500, 420)}, {701, QRect(0, 280, 500, 421)}};
+  const std::pair<int, QRect> cases[] = {{700, QRect(0, 280, 500, 420)},
+                                         {701, QRect(0, 280, 500, 421)}};
   for (const auto& [height, expected] : cases) {
     Form2->resize(500, height);
     ProcessEvents();
@@ -302,7 +303,8 @@ TEST_F(PresenterTest, AFailingAutoLoadIsReportedAtEveryTickAndLeavesTheIndex) {
 TEST_F(PresenterTest, AnAutoRunStartWithAnEmptyReadingFolderSaysSo) {
   MakeWindows();
   SetMode(0);
-  dialogs->open.push_back([&](kit::TOpenDialog& dialog) { return dialog.Confirm("/nowhere/x.txt"); });
+  dialogs->open.push_back(
+      [&](kit::TOpenDialog& dialog) { return dialog.Confirm("/nowhere/x.txt"); });
   Form1->BitBtn1->click();
   report->CloseBox();  // the load of the missing file failed
   report->boxes.clear();

@@ -1,6 +1,7 @@
 // The reader's keys, mouse and menu in the display window, on the manual
 // clock: pause, steps, pace, full screen, the progress line, the list of keys.
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -9,7 +10,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -163,14 +163,22 @@ TEST_F(ReaderControlsTest, StepKeysShowTheirLineAtOnceAndRestartTheCountdown) {
   };
   // From l1 on show (index 2) in a text of five lines.
   const Case cases[] = {
-      {{kRight}, "l2", 3},        {{kDown}, "l2", 3},         {{kRight, kRight, kRight}, "l4", 0},
-      {{kEnd, kRight}, "l0", 1},  {{kLeft}, "l0", 1},         {{kUp}, "l0", 1},
-      {{kLeft, kLeft}, "l4", 0},  {{kLeft, kLeft, kUp}, "l3", 4},
-      {{kHome}, "l0", 1},         {{kEnd}, "l4", 0},          {{kEnd, kHome, kRight}, "l1", 2},
+      {{kRight}, "l2", 3},
+      {{kDown}, "l2", 3},
+      {{kRight, kRight, kRight}, "l4", 0},
+      {{kEnd, kRight}, "l0", 1},
+      {{kLeft}, "l0", 1},
+      {{kUp}, "l0", 1},
+      {{kLeft, kLeft}, "l4", 0},
+      {{kLeft, kLeft, kUp}, "l3", 4},
+      {{kHome}, "l0", 1},
+      {{kEnd}, "l4", 0},
+      {{kEnd, kHome, kRight}, "l1", 2},
   };
   for (const bool paused : {false, true}) {
     for (const auto& c : cases) {
-      SCOPED_TRACE(::testing::Message() << (paused ? "paused, " : "running, ") << c.shown << " " << c.index);
+      SCOPED_TRACE(::testing::Message()
+                   << (paused ? "paused, " : "running, ") << c.shown << " " << c.index);
       Restart();
       ASSERT_EQ(Caption(), "l1");
       if (paused) Press(kSpace);
@@ -221,7 +229,7 @@ TEST_F(ReaderControlsTest, PaceKeysStepTheRunningIntervalIntoThePaceBox) {
       {10, kKeypadMinus, 11},
       {1, kPlus, 1},  // 10 ms is the shortest pace
       {2, kPlus, 1},
-      {0, kPlus, 1},   // a pace of 0 never ticks; either key starts it at 10 ms
+      {0, kPlus, 1},  // a pace of 0 never ticks; either key starts it at 10 ms
       {0, kMinus, 1},
       // The longest pace whose interval fits 32 bits: 4294967290 ms.
       {429496728, kMinus, 429496729},
@@ -229,9 +237,9 @@ TEST_F(ReaderControlsTest, PaceKeysStepTheRunningIntervalIntoThePaceBox) {
       {429496729, kPlus, 429496728},
       // Values past it wrap round to some interval at the run start; the keys
       // step from that interval, the one on show.
-      {-1, kPlus, 429496727},          // 4294967286 ms
-      {500000000, kPlus, 70503269},    // 705032704 ms
-      {429496730, kMinus, 1},          // 4 ms
+      {-1, kPlus, 429496727},        // 4294967286 ms
+      {500000000, kPlus, 70503269},  // 705032704 ms
+      {429496730, kMinus, 1},        // 4 ms
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.delay << " " << c.key.text);
@@ -281,7 +289,8 @@ TEST_F(ReaderControlsTest, APaceKeyChangesTheLinesAtOnceAndThePaceBoxOnlyAtTheNe
   // What the keys set is what the settings window saves.
   Press(kPlus);
   Form1->Close();
-  EXPECT_NE(testing::ReadFile(folder.Path() + "Config.ini").find("Delay=29\r\n"), std::string::npos);
+  EXPECT_NE(testing::ReadFile(folder.Path() + "Config.ini").find("Delay=29\r\n"),
+            std::string::npos);
 }
 
 TEST_F(ReaderControlsTest, FullScreenCoversTheScreenAndEscapeOrF11ReturnsToMaximised) {
@@ -293,22 +302,27 @@ TEST_F(ReaderControlsTest, FullScreenCoversTheScreenAndEscapeOrF11ReturnsToMaxim
     bool fullScreen;
   };
   const Case cases[] = {
-      {{kF11}, false, true},         {{kF11, kF11}, false, false}, {{kF11, kEscape}, false, false},
-      {{kEscape}, false, false},     {{}, true, true},             {{kF11}, true, false},
+      {{kF11}, false, true},
+      {{kF11, kF11}, false, false},
+      {{kF11, kEscape}, false, false},
+      {{kEscape}, false, false},
+      {{}, true, true},
+      {{kF11}, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.keys.size() << " keys, double click " << c.doubleClick);
     for (const Key& key : c.keys) Press(key);
     if (c.doubleClick) {
       const QPointF at(40, 40);
-      QMouseEvent click(QEvent::MouseButtonDblClick, at, Form2->Panel1->Widget().mapToGlobal(at), Qt::LeftButton,
-                        Qt::LeftButton, Qt::NoModifier);
+      QMouseEvent click(QEvent::MouseButtonDblClick, at, Form2->Panel1->Widget().mapToGlobal(at),
+                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
       QApplication::sendEvent(&Form2->Panel1->Widget(), &click);
     }
     ProcessEvents();
     EXPECT_EQ(Form2->FullScreen(), c.fullScreen);
     EXPECT_EQ(Form2->isMaximized(), !c.fullScreen);
-    EXPECT_EQ(Form2->geometry(), c.fullScreen ? ScreenArea() : QRect(Form2->geometry().topLeft(), maximised));
+    EXPECT_EQ(Form2->geometry(),
+              c.fullScreen ? ScreenArea() : QRect(Form2->geometry().topLeft(), maximised));
     EXPECT_EQ(Form2->Panel1->Widget().size(), Form2->size());
     EXPECT_TRUE(Form2->isVisible());
     Form2->SetFullScreen(false);
@@ -408,10 +422,10 @@ TEST_F(ReaderControlsTest, F1OrQuestionMarkListsTheKeysUntilTheNextKey) {
     Press(show);
     ASSERT_TRUE(Form2->Overlay3->Visible());
     const std::string& text = Form2->Overlay3->Text();
-    for (const char* line : {"Space\tPause\n", "Right, Down\tNext line\n", "Left, Up\tPrevious line\n",
-                             "Home\tFirst line\n", "End\tLast line\n", "+\tFaster\n", "\u2212\tSlower\n",
-                             "F11\tFull screen\n", "I\tProgress line\n", "F1, ?\tKeys\n",
-                             "Escape\tLeave full screen"}) {
+    for (const char* line : {"Space\tPause\n", "Right, Down\tNext line\n",
+                             "Left, Up\tPrevious line\n", "Home\tFirst line\n", "End\tLast line\n",
+                             "+\tFaster\n", "\u2212\tSlower\n", "F11\tFull screen\n",
+                             "I\tProgress line\n", "F1, ?\tKeys\n", "Escape\tLeave full screen"}) {
       EXPECT_NE(text.find(line), std::string::npos) << line;
     }
     // A modifier alone is no key; the next key only takes the list away.
@@ -465,7 +479,8 @@ TEST_F(ReaderControlsTest, ARightClickOpensAMenuOfTheSameActionsWithTheirKeys) {
     int item;
     std::string shown;
   };
-  for (const auto& [item, shown] : {Case{1, "l0"}, Case{1, "l1"}, Case{2, "l0"}, Case{4, "l4"}, Case{3, "l0"}}) {
+  for (const auto& [item, shown] :
+       {Case{1, "l0"}, Case{1, "l1"}, Case{2, "l0"}, Case{4, "l4"}, Case{3, "l0"}}) {
     actions[item]->trigger();
     EXPECT_EQ(Caption(), shown) << item;
   }
@@ -513,7 +528,8 @@ TEST_F(ReaderControlsTest, ClosingEndsThePauseAndTheNextRunStartsAsEver) {
 }
 
 TEST_F(ReaderControlsTest, TheSettingsWindowKeepsItsKeys) {
-  for (const Key& key : {kSpace, kRight, kEnd, kF11, kI, kF1}) Press(key, Form1->SpinEdit1->lineEdit());
+  for (const Key& key : {kSpace, kRight, kEnd, kF11, kI, kF1})
+    Press(key, Form1->SpinEdit1->lineEdit());
   Press(kSpace, Form1);
   EXPECT_TRUE(Form2->Timer1->Enabled());
   EXPECT_FALSE(Form2->FullScreen());

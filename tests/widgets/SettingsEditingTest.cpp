@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 
-#include <filesystem>
 #include <gtest/gtest.h>
+#include <filesystem>
 
 #include "Unit1/Unit1.h"
 #include "Unit2/Unit2.h"
@@ -109,8 +109,8 @@ TEST_F(SettingsEditingTest, AMissingFileIsReportedTheStoreKeptAndTheDialogStillC
   });
   Form1->BitBtn1->click();
   EXPECT_TRUE(closes);
-  EXPECT_EQ(ReportTexts(),
-            std::vector<std::string>{"Cannot open file \"" + missing + "\". No such file or directory."});
+  EXPECT_EQ(ReportTexts(), std::vector<std::string>{"Cannot open file \"" + missing +
+                                                    "\". No such file or directory."});
   EXPECT_EQ(Form1->Memo1->Lines().Text(), "kept\r\n");
   EXPECT_EQ(Form1->OpenDialog1->FileName(), missing);
 }

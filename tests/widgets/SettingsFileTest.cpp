@@ -76,12 +76,14 @@ TEST_F(SettingsFileTest, AnEmptyNameKeepsTheFacesOfTheForm) {
 // The file is 8-bit: a face name in UTF-8 is bytes like any other, drawn by its UTF-8 name
 // and written back byte for byte.
 TEST_F(SettingsFileTest, AUtf8FaceNameIsWrittenBackByteForByte) {
-  const std::string face = "\xd0\xa8\xd1\x80\xd0\xb8\xd1\x84\xd1\x82 \xd0\x9f\xd1\x80\xd0\xbe\xd0\xb1\xd0\xb0";
+  const std::string face =
+      "\xd0\xa8\xd1\x80\xd0\xb8\xd1\x84\xd1\x82 \xd0\x9f\xd1\x80\xd0\xbe\xd0\xb1\xd0\xb0";
   const std::string config = "[font]\r\nname=" + face + "\r\n";
   WriteConfig(config);
   MakeWindows();
   EXPECT_EQ(Form1->Label2->Font().Name(), face);
-  EXPECT_EQ(Form1->Label2->Font().ToQFont().family(), QString::fromUtf8(face.data(), qsizetype(face.size())));
+  EXPECT_EQ(Form1->Label2->Font().ToQFont().family(),
+            QString::fromUtf8(face.data(), qsizetype(face.size())));
   Form1->Close();
   EXPECT_NE(ReadConfig().find("\r\nname=" + face + "\r\n"), std::string::npos) << ReadConfig();
 }

@@ -41,7 +41,8 @@ QPixmap Glyph(TBitBtnKind kind) {
 
 }  // namespace
 
-TBitBtn::TBitBtn(QWidget* parent, std::string name) : QPushButton(parent), TControl(*this, std::move(name)) {
+TBitBtn::TBitBtn(QWidget* parent, std::string name)
+    : QPushButton(parent), TControl(*this, std::move(name)) {
   // Enter presses a focused button, as Space does.
   setAutoDefault(true);
   setIconSize(QSize(18, 18));

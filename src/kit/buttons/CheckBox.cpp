@@ -4,7 +4,8 @@
 
 namespace velmora::kit {
 
-TCheckBox::TCheckBox(QWidget* parent, std::string name) : QCheckBox(parent), TControl(*this, std::move(name)) {
+TCheckBox::TCheckBox(QWidget* parent, std::string name)
+    : QCheckBox(parent), TControl(*this, std::move(name)) {
   AppearanceChanged();
 }
 

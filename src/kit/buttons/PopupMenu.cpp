@@ -8,7 +8,8 @@
 
 namespace velmora::kit {
 
-TMenuItem::TMenuItem(std::string name, QAction& action) : TComponent(std::move(name)), action_(action) {
+TMenuItem::TMenuItem(std::string name, QAction& action)
+    : TComponent(std::move(name)), action_(action) {
   QObject::connect(&action_, &QAction::triggered, [this] {
     // Choosing a checkable action toggles its mark; the mark is the program's.
     action_.setChecked(checked_);
@@ -34,11 +35,13 @@ void TMenuItem::Click() {
   if (OnClick) Application->Dispatch([this] { OnClick(this); });
 }
 
-TPopupMenu::TPopupMenu(std::string name) : TComponent(std::move(name)), menu_(std::make_unique<QMenu>()) {}
+TPopupMenu::TPopupMenu(std::string name)
+    : TComponent(std::move(name)), menu_(std::make_unique<QMenu>()) {}
 
 TPopupMenu::~TPopupMenu() = default;
 
-TMenuItem* TPopupMenu::Add(std::string name, std::u8string_view caption, std::u8string_view shortCut) {
+TMenuItem* TPopupMenu::Add(std::string name, std::u8string_view caption,
+                           std::u8string_view shortCut) {
   QAction* action = menu_->addAction(QString());
   items_.push_back(std::make_unique<TMenuItem>(std::move(name), *action));
   items_.back()->SetCaption(caption, shortCut);
@@ -50,6 +53,8 @@ void TPopupMenu::Popup(QPoint screenPosition) {
   menu_->popup(screenPosition);
 }
 
-bool TPopupMenu::IsOpen() const { return menu_->isVisible(); }
+bool TPopupMenu::IsOpen() const {
+  return menu_->isVisible();
+}
 
 }  // namespace velmora::kit

@@ -26,8 +26,7 @@ void TRadioGroup::SetItems(const std::vector<std::u8string_view>& items) {
   buttons_.clear();
   int id = 0;
   for (auto item : items) {
-    auto* button = new QRadioButton(
-        FromU8(item), this);
+    auto* button = new QRadioButton(FromU8(item), this);
     group_.addButton(button, id++);
     button->show();
     buttons_.push_back(button);
@@ -37,7 +36,9 @@ void TRadioGroup::SetItems(const std::vector<std::u8string_view>& items) {
   AppearanceChanged();
 }
 
-int TRadioGroup::ItemIndex() const { return group_.checkedId(); }
+int TRadioGroup::ItemIndex() const {
+  return group_.checkedId();
+}
 
 void TRadioGroup::SetItemIndex(int index) {
   const QSignalBlocker quiet(group_);

@@ -4,7 +4,8 @@
 
 namespace velmora::kit {
 
-TBevel::TBevel(QWidget* parent, std::string name) : QWidget(parent), TControl(*this, std::move(name)) {
+TBevel::TBevel(QWidget* parent, std::string name)
+    : QWidget(parent), TControl(*this, std::move(name)) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 

@@ -15,12 +15,14 @@ QRect FitPicture(QSize picture, QSize area, bool center, bool proportional, bool
   } else if (stretch || (proportional && tooBig)) {
     size = PlacePicture(picture.width(), picture.height(), area.width(), area.height()).size();
   }
-  const QPoint at = center ? QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2)
-                           : QPoint(0, 0);
+  const QPoint at =
+      center ? QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2)
+             : QPoint(0, 0);
   return QRect(at, size);
 }
 
-TImage::TImage(QWidget* parent, std::string name) : QWidget(parent), TControl(*this, std::move(name)) {
+TImage::TImage(QWidget* parent, std::string name)
+    : QWidget(parent), TControl(*this, std::move(name)) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -64,7 +66,9 @@ void TImage::Remember(PreparedPicture picture) {
   prepared_.push_back(std::move(picture));
 }
 
-QRect TImage::PicturePlacement() const { return picture_ ? picture_->Placement() : QRect(); }
+QRect TImage::PicturePlacement() const {
+  return picture_ ? picture_->Placement() : QRect();
+}
 
 void TImage::paintEvent(QPaintEvent*) {
   if (!picture_) return;

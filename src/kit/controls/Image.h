@@ -23,9 +23,18 @@ class TImage : public QWidget, public TControl {
  public:
   TImage(QWidget* parent, std::string name);
 
-  void SetCenter(bool on) { center_ = on; update(); }
-  void SetProportional(bool on) { proportional_ = on; update(); }
-  void SetStretch(bool on) { stretch_ = on; update(); }
+  void SetCenter(bool on) {
+    center_ = on;
+    update();
+  }
+  void SetProportional(bool on) {
+    proportional_ = on;
+    update();
+  }
+  void SetStretch(bool on) {
+    stretch_ = on;
+    update();
+  }
   void SetIncrementalDisplay(bool on) { incremental_ = on; }
   bool Center() const { return center_; }
   bool Proportional() const { return proportional_; }

@@ -4,7 +4,8 @@
 
 namespace velmora::kit {
 
-TLabel::TLabel(QWidget* parent, std::string name) : QWidget(parent), TControl(*this, std::move(name)) {
+TLabel::TLabel(QWidget* parent, std::string name)
+    : QWidget(parent), TControl(*this, std::move(name)) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   AppearanceChanged();
 }

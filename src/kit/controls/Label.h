@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "kit/forms/Control.h"
 #include "kit/controls/LabelLayout.h"
+#include "kit/forms/Control.h"
 #include "store/Unicode.h"
 
 namespace velmora::kit {

@@ -20,7 +20,8 @@ struct Row {
 
 std::vector<Row> RowsOf(const std::string& utf8) {
   std::vector<Row> rows;
-  const QStringList lines = QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).split(QLatin1Char('\n'));
+  const QStringList lines =
+      QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).split(QLatin1Char('\n'));
   for (const QString& line : lines) {
     const qsizetype tab = line.indexOf(QLatin1Char('\t'));
     rows.push_back(tab < 0 ? Row{line, {}} : Row{line.left(tab), line.mid(tab + 1)});
@@ -39,7 +40,8 @@ int FirstColumnWidth(const std::vector<Row>& rows, const QFontMetrics& metrics) 
 
 }  // namespace
 
-TOverlay::TOverlay(QWidget* parent, std::string name) : QWidget(parent), TControl(*this, std::move(name)) {
+TOverlay::TOverlay(QWidget* parent, std::string name)
+    : QWidget(parent), TControl(*this, std::move(name)) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   if (parent) parent->installEventFilter(this);
   AppearanceChanged();
@@ -103,8 +105,12 @@ void TOverlay::PlaceNow() {
   const QRect area = parentWidget() ? parentWidget()->rect() : QRect(QPoint(0, 0), size);
   QPoint at;
   switch (place_) {
-    case TOverlayPlace::opTopRight: at = QPoint(area.right() + 1 - kMargin - size.width(), kMargin); break;
-    case TOverlayPlace::opTopCenter: at = QPoint((area.width() - size.width()) / 2, kMargin); break;
+    case TOverlayPlace::opTopRight:
+      at = QPoint(area.right() + 1 - kMargin - size.width(), kMargin);
+      break;
+    case TOverlayPlace::opTopCenter:
+      at = QPoint((area.width() - size.width()) / 2, kMargin);
+      break;
     case TOverlayPlace::opCenter:
       at = QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2);
       break;

@@ -4,7 +4,8 @@
 
 namespace velmora::kit {
 
-TPanel::TPanel(QWidget* parent, std::string name) : QWidget(parent), TControl(*this, std::move(name)) {
+TPanel::TPanel(QWidget* parent, std::string name)
+    : QWidget(parent), TControl(*this, std::move(name)) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 

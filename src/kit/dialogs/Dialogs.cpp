@@ -6,7 +6,9 @@
 
 namespace velmora::kit {
 
-bool TOpenDialog::Execute() { return Application->Dialogs().ExecuteOpen(*this); }
+bool TOpenDialog::Execute() {
+  return Application->Dialogs().ExecuteOpen(*this);
+}
 
 bool TOpenDialog::Confirm(const std::string& fullPath) {
   fileName_ = fullPath;
@@ -15,7 +17,9 @@ bool TOpenDialog::Confirm(const std::string& fullPath) {
   return canClose;
 }
 
-bool TFontDialog::Execute() { return Application->Dialogs().ExecuteFont(*this); }
+bool TFontDialog::Execute() {
+  return Application->Dialogs().ExecuteFont(*this);
+}
 
 TFont WithChoice(TFont font, const FontChoice& choice, bool takeColor, bool takeCharset) {
   font.SetName(choice.face);
@@ -32,8 +36,9 @@ void TFontDialog::Apply(const FontChoice& choice) {
 }
 
 void TFontDialog::Accept(const FontChoice& choice, const std::string& faceAtOpening) {
-  const bool faceChanged = QString::fromStdString(choice.face).compare(
-                               QString::fromStdString(faceAtOpening), Qt::CaseInsensitive) != 0;
+  const bool faceChanged =
+      QString::fromStdString(choice.face)
+          .compare(QString::fromStdString(faceAtOpening), Qt::CaseInsensitive) != 0;
   font_ = WithChoice(font_, choice, choice.colorPicked, choice.charsetPicked || faceChanged);
 }
 

@@ -180,8 +180,9 @@ int ColorRow(TColor color) {
 // The row of the script list that carries `charset`, or -1.
 int ScriptRow(TFontCharset charset) {
   const auto& scripts = FontDialogScripts();
-  const auto found = std::find_if(scripts.begin(), scripts.end(),
-                                  [&](const NamedScript& named) { return named.charset == charset; });
+  const auto found = std::find_if(scripts.begin(), scripts.end(), [&](const NamedScript& named) {
+    return named.charset == charset;
+  });
   return found == scripts.end() ? -1 : int(found - scripts.begin());
 }
 
@@ -354,8 +355,9 @@ void FontDialogWindow::ChoiceChanged() {
   const FontChoice choice = Choice();
   const int scriptRow = ScriptRow(choice.charset);
   sample_->Show(WithChoice(dialog_.Font(), choice, true, true),
-                scriptRow >= 0 ? QString::fromUtf8(FontDialogScripts()[std::size_t(scriptRow)].sample)
-                               : QStringLiteral("AaBbYyZz"));
+                scriptRow >= 0
+                    ? QString::fromUtf8(FontDialogScripts()[std::size_t(scriptRow)].sample)
+                    : QStringLiteral("AaBbYyZz"));
 }
 
 void FontDialogWindow::SelectFace(const QString& face) {

@@ -23,9 +23,10 @@ class MessageBoxPresenter final : public ReportPresenter {
 
   void SetRepeats(int repeats) override {
     if (!box_) return;
-    box_->setInformativeText(repeats == 1 ? QStringLiteral("Repeated once since this message appeared.")
-                                          : QStringLiteral("Repeated %1 times since this message appeared.")
-                                                .arg(repeats));
+    box_->setInformativeText(
+        repeats == 1
+            ? QStringLiteral("Repeated once since this message appeared.")
+            : QStringLiteral("Repeated %1 times since this message appeared.").arg(repeats));
   }
 
  private:
@@ -34,6 +35,8 @@ class MessageBoxPresenter final : public ReportPresenter {
 
 }  // namespace
 
-std::unique_ptr<ReportPresenter> MakeMessageBoxPresenter() { return std::make_unique<MessageBoxPresenter>(); }
+std::unique_ptr<ReportPresenter> MakeMessageBoxPresenter() {
+  return std::make_unique<MessageBoxPresenter>();
+}
 
 }  // namespace velmora::kit

@@ -7,10 +7,10 @@
 #include <initializer_list>
 #include <string>
 
-#include "kit/text/Color.h"
-#include "kit/forms/FlagSet.h"
 #include "kit/forms/Component.h"
 #include "kit/forms/Control.h"
+#include "kit/forms/FlagSet.h"
+#include "kit/text/Color.h"
 
 namespace velmora::kit {
 

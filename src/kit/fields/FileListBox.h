@@ -16,7 +16,10 @@ class TFileListBox : public QWidget, public TControl {
   const store::FolderListing& Items() const { return listing_; }
   const std::string& Directory() const { return listing_.Directory(); }
   // Reads the folder's names (and makes it the current directory).
-  void SetDirectory(const std::string& folder) { listing_.SetDirectory(folder); update(); }
+  void SetDirectory(const std::string& folder) {
+    listing_.SetDirectory(folder);
+    update();
+  }
   void SetItemHeight(int height) { itemHeight_ = height; }
 
  protected:

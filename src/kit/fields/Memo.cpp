@@ -5,7 +5,8 @@
 
 namespace velmora::kit {
 
-TMemo::TMemo(QWidget* parent, std::string name) : QWidget(parent), TControl(*this, std::move(name)) {
+TMemo::TMemo(QWidget* parent, std::string name)
+    : QWidget(parent), TControl(*this, std::move(name)) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
 }
@@ -36,7 +37,8 @@ std::string TMemo::KeyBytes(const QString& text) const {
 
 QString TMemo::LineText(int i) const {
   const std::string_view line = lines_.Line(i);
-  if (lines_.Kind() == store::TextKind::kUtf8) return QString::fromUtf8(line.data(), qsizetype(line.size()));
+  if (lines_.Kind() == store::TextKind::kUtf8)
+    return QString::fromUtf8(line.data(), qsizetype(line.size()));
   return Font().Decode(line);
 }
 

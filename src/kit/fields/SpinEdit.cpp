@@ -38,9 +38,13 @@ int TSpinEdit::ParseValue(const QString& text) {
   return int(value);
 }
 
-int TSpinEdit::Value() const { return Clamp(ParseValue(lineEdit()->text())); }
+int TSpinEdit::Value() const {
+  return Clamp(ParseValue(lineEdit()->text()));
+}
 
-void TSpinEdit::SetValue(int value) { lineEdit()->setText(QString::number(Clamp(value))); }
+void TSpinEdit::SetValue(int value) {
+  lineEdit()->setText(QString::number(Clamp(value)));
+}
 
 void TSpinEdit::SetLimits(int minValue, int maxValue) {
   min_ = minValue;

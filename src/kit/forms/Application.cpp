@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "kit/text/Font.h"
 #include "kit/forms/Form.h"
+#include "kit/text/Font.h"
 #include "store/Paths.h"
 
 namespace velmora::kit {
@@ -19,7 +19,9 @@ std::string ExecutableFolder() {
   return QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
 }
 
-QString ExecutableName() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName(); }
+QString ExecutableName() {
+  return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+}
 
 Seams Complete(Seams seams) {
   if (!seams.scheduler) seams.scheduler = MakeEventLoopScheduler();
@@ -47,14 +49,18 @@ TApplication::~TApplication() {
   if (Application == this) Application = nullptr;
 }
 
-TForm* TApplication::MainForm() const { return mainForm_; }
+TForm* TApplication::MainForm() const {
+  return mainForm_;
+}
 
 int TApplication::Run() {
   if (mainForm_) mainForm_->Show();
   return QApplication::exec();
 }
 
-void TApplication::Terminate() { QCoreApplication::quit(); }
+void TApplication::Terminate() {
+  QCoreApplication::quit();
+}
 
 bool TApplication::Dispatch(const std::function<void()>& handler) {
   try {

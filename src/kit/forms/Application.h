@@ -8,8 +8,8 @@
 #include <string>
 
 #include "kit/dialogs/ErrorReport.h"
-#include "kit/time/Scheduler.h"
 #include "kit/forms/Seams.h"
+#include "kit/time/Scheduler.h"
 
 namespace velmora::kit {
 

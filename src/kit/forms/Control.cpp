@@ -2,12 +2,15 @@
 
 namespace velmora::kit {
 
-TControl::TControl(QWidget& widget, std::string name) : TComponent(std::move(name)), widget_(widget) {
+TControl::TControl(QWidget& widget, std::string name)
+    : TComponent(std::move(name)), widget_(widget) {
   widget_.setObjectName(QString::fromStdString(Name()));
 }
 
 // Every component is its own widget, so the widget's dynamic type tells.
-TControl* TControl::Of(QWidget* widget) { return dynamic_cast<TControl*>(widget); }
+TControl* TControl::Of(QWidget* widget) {
+  return dynamic_cast<TControl*>(widget);
+}
 
 void TControl::SetBounds(int left, int top, int width, int height) {
   widget_.setGeometry(left, top, width, height);

@@ -6,8 +6,8 @@
 #include <QWidget>
 #include <string_view>
 
-#include "kit/text/Color.h"
 #include "kit/forms/Component.h"
+#include "kit/text/Color.h"
 #include "kit/text/Font.h"
 
 namespace velmora::kit {

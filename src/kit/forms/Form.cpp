@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "kit/forms/Application.h"
 #include "kit/buttons/BitBtn.h"
 #include "kit/buttons/PopupMenu.h"
+#include "kit/forms/Application.h"
 
 namespace velmora::kit {
 
@@ -56,7 +56,9 @@ void TForm::SetClientSize(int width, int height) {
   }
 }
 
-void TForm::SetPosition(int left, int top) { move(left, top); }
+void TForm::SetPosition(int left, int top) {
+  move(left, top);
+}
 
 TWindowState TForm::WindowState() const {
   if (!shown_) return initialState_;
@@ -121,7 +123,9 @@ void TForm::Show() {
   activateWindow();
 }
 
-void TForm::Close() { close(); }
+void TForm::Close() {
+  close();
+}
 
 void TForm::FinishLayout(const std::vector<QWidget*>& tabOrder) {
   for (QObject* child : children()) {
@@ -186,17 +190,38 @@ bool TForm::DoKeyDown(const QKeyEvent& event) {
     case Qt::Key_CapsLock:
     case Qt::Key_NumLock:
       return false;
-    case Qt::Key_Space: key.key = TKey::Space; break;
-    case Qt::Key_Left: key.key = TKey::Left; break;
-    case Qt::Key_Right: key.key = TKey::Right; break;
-    case Qt::Key_Up: key.key = TKey::Up; break;
-    case Qt::Key_Down: key.key = TKey::Down; break;
-    case Qt::Key_Home: key.key = TKey::Home; break;
-    case Qt::Key_End: key.key = TKey::End; break;
-    case Qt::Key_Escape: key.key = TKey::Escape; break;
-    case Qt::Key_F1: key.key = TKey::F1; break;
-    case Qt::Key_F11: key.key = TKey::F11; break;
-    default: break;
+    case Qt::Key_Space:
+      key.key = TKey::Space;
+      break;
+    case Qt::Key_Left:
+      key.key = TKey::Left;
+      break;
+    case Qt::Key_Right:
+      key.key = TKey::Right;
+      break;
+    case Qt::Key_Up:
+      key.key = TKey::Up;
+      break;
+    case Qt::Key_Down:
+      key.key = TKey::Down;
+      break;
+    case Qt::Key_Home:
+      key.key = TKey::Home;
+      break;
+    case Qt::Key_End:
+      key.key = TKey::End;
+      break;
+    case Qt::Key_Escape:
+      key.key = TKey::Escape;
+      break;
+    case Qt::Key_F1:
+      key.key = TKey::F1;
+      break;
+    case Qt::Key_F11:
+      key.key = TKey::F11;
+      break;
+    default:
+      break;
   }
   const QString text = event.text();
   if (!text.isEmpty() && text.at(0).isPrint()) key.character = text.toUcs4().front();

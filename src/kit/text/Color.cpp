@@ -45,20 +45,34 @@ constexpr std::array<QRgb, 31> kConventional = {
 
 std::optional<QPalette::ColorRole> PaletteRole(int index) {
   switch (index) {
-    case 5: return QPalette::Base;
-    case 8: return QPalette::Text;
-    case 13: return QPalette::Highlight;
-    case 14: return QPalette::HighlightedText;
-    case 15: return QPalette::Button;
-    case 16: return QPalette::Dark;
-    case 17: return QPalette::PlaceholderText;
-    case 18: return QPalette::ButtonText;
-    case 20: return QPalette::Light;
-    case 21: return QPalette::Shadow;
-    case 22: return QPalette::Midlight;
-    case 23: return QPalette::ToolTipText;
-    case 24: return QPalette::ToolTipBase;
-    default: return std::nullopt;
+    case 5:
+      return QPalette::Base;
+    case 8:
+      return QPalette::Text;
+    case 13:
+      return QPalette::Highlight;
+    case 14:
+      return QPalette::HighlightedText;
+    case 15:
+      return QPalette::Button;
+    case 16:
+      return QPalette::Dark;
+    case 17:
+      return QPalette::PlaceholderText;
+    case 18:
+      return QPalette::ButtonText;
+    case 20:
+      return QPalette::Light;
+    case 21:
+      return QPalette::Shadow;
+    case 22:
+      return QPalette::Midlight;
+    case 23:
+      return QPalette::ToolTipText;
+    case 24:
+      return QPalette::ToolTipBase;
+    default:
+      return std::nullopt;
   }
 }
 

@@ -11,7 +11,9 @@ namespace velmora::kit {
 
 using TColor = std::int32_t;
 
-constexpr TColor SystemColor(int index) { return static_cast<TColor>(0xFF000000u | unsigned(index)); }
+constexpr TColor SystemColor(int index) {
+  return static_cast<TColor>(0xFF000000u | unsigned(index));
+}
 
 // Explicit colours.
 constexpr TColor clBlack = 0x000000;
@@ -44,14 +46,22 @@ struct NamedColor {
 
 // The 16 standard colours, in the order the colour lists offer them.
 inline constexpr std::array<NamedColor, 16> kStandardColors = {{
-    {clBlack, "clBlack", "Black"},     {clMaroon, "clMaroon", "Maroon"},
-    {clGreen, "clGreen", "Green"},     {clOlive, "clOlive", "Olive"},
-    {clNavy, "clNavy", "Navy"},        {clPurple, "clPurple", "Purple"},
-    {clTeal, "clTeal", "Teal"},        {clGray, "clGray", "Gray"},
-    {clSilver, "clSilver", "Silver"},  {clRed, "clRed", "Red"},
-    {clLime, "clLime", "Lime"},        {clYellow, "clYellow", "Yellow"},
-    {clBlue, "clBlue", "Blue"},        {clFuchsia, "clFuchsia", "Fuchsia"},
-    {clAqua, "clAqua", "Aqua"},        {clWhite, "clWhite", "White"},
+    {clBlack, "clBlack", "Black"},
+    {clMaroon, "clMaroon", "Maroon"},
+    {clGreen, "clGreen", "Green"},
+    {clOlive, "clOlive", "Olive"},
+    {clNavy, "clNavy", "Navy"},
+    {clPurple, "clPurple", "Purple"},
+    {clTeal, "clTeal", "Teal"},
+    {clGray, "clGray", "Gray"},
+    {clSilver, "clSilver", "Silver"},
+    {clRed, "clRed", "Red"},
+    {clLime, "clLime", "Lime"},
+    {clYellow, "clYellow", "Yellow"},
+    {clBlue, "clBlue", "Blue"},
+    {clFuchsia, "clFuchsia", "Fuchsia"},
+    {clAqua, "clAqua", "Aqua"},
+    {clWhite, "clWhite", "White"},
 }};
 
 // System colours, by their system index.

@@ -1,14 +1,14 @@
 #include "kit/text/Font.h"
 
+#include <iconv.h>
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
-#include <algorithm>
-#include <iconv.h>
 
 #include "kit/forms/Application.h"
 
@@ -21,23 +21,40 @@ const char* CodePageName(TFontCharset charset) {
     case RUSSIAN_CHARSET:
     case DEFAULT_CHARSET:  // the system code page, which this program takes as Cyrillic
       return "CP1251";
-    case ANSI_CHARSET: return "CP1252";
-    case EASTEUROPE_CHARSET: return "CP1250";
-    case GREEK_CHARSET: return "CP1253";
-    case TURKISH_CHARSET: return "CP1254";
-    case HEBREW_CHARSET: return "CP1255";
-    case ARABIC_CHARSET: return "CP1256";
-    case BALTIC_CHARSET: return "CP1257";
-    case VIETNAMESE_CHARSET: return "CP1258";
-    case THAI_CHARSET: return "IBM874";
-    case OEM_CHARSET: return "CP866";
-    case MAC_CHARSET: return "MACINTOSH";
-    case SHIFTJIS_CHARSET: return "CP932";
-    case GB2312_CHARSET: return "CP936";
-    case HANGEUL_CHARSET: return "CP949";
-    case CHINESEBIG5_CHARSET: return "CP950";
-    case JOHAB_CHARSET: return "JOHAB";
-    default: return "CP1252";
+    case ANSI_CHARSET:
+      return "CP1252";
+    case EASTEUROPE_CHARSET:
+      return "CP1250";
+    case GREEK_CHARSET:
+      return "CP1253";
+    case TURKISH_CHARSET:
+      return "CP1254";
+    case HEBREW_CHARSET:
+      return "CP1255";
+    case ARABIC_CHARSET:
+      return "CP1256";
+    case BALTIC_CHARSET:
+      return "CP1257";
+    case VIETNAMESE_CHARSET:
+      return "CP1258";
+    case THAI_CHARSET:
+      return "IBM874";
+    case OEM_CHARSET:
+      return "CP866";
+    case MAC_CHARSET:
+      return "MACINTOSH";
+    case SHIFTJIS_CHARSET:
+      return "CP932";
+    case GB2312_CHARSET:
+      return "CP936";
+    case HANGEUL_CHARSET:
+      return "CP949";
+    case CHINESEBIG5_CHARSET:
+      return "CP950";
+    case JOHAB_CHARSET:
+      return "JOHAB";
+    default:
+      return "CP1252";
   }
 }
 
@@ -52,7 +69,8 @@ class Converter {
   }
 
   QString Convert(std::string_view bytes) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+    if (cd_ == reinterpret_cast<iconv_t>(-1))
+      return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     QString out;
     out.reserve(qsizetype(bytes.size()));
@@ -62,7 +80,8 @@ class Converter {
     while (true) {
       char* outPtr = reinterpret_cast<char*>(buffer);
       std::size_t outLeft = sizeof buffer;
-      const std::size_t rc = iconv(cd_, inLeft ? &in : nullptr, inLeft ? &inLeft : nullptr, &outPtr, &outLeft);
+      const std::size_t rc =
+          iconv(cd_, inLeft ? &in : nullptr, inLeft ? &inLeft : nullptr, &outPtr, &outLeft);
       out.append(reinterpret_cast<const QChar*>(buffer), qsizetype((sizeof buffer - outLeft) / 2));
       if (rc != std::size_t(-1)) {
         if (inLeft == 0) {
@@ -70,7 +89,8 @@ class Converter {
           outPtr = reinterpret_cast<char*>(buffer);
           outLeft = sizeof buffer;
           iconv(cd_, nullptr, nullptr, &outPtr, &outLeft);
-          out.append(reinterpret_cast<const QChar*>(buffer), qsizetype((sizeof buffer - outLeft) / 2));
+          out.append(reinterpret_cast<const QChar*>(buffer),
+                     qsizetype((sizeof buffer - outLeft) / 2));
           break;
         }
         continue;
@@ -94,16 +114,21 @@ class PrimaryScreenMetrics final : public ScreenMetrics {
  public:
   int PixelsPerInch() const override {
     // Logical, not device dots: the device pixel ratio is Qt's to apply, once, when drawing.
-    if (auto* screen = QGuiApplication::primaryScreen()) return qRound(screen->logicalDotsPerInchY());
+    if (auto* screen = QGuiApplication::primaryScreen())
+      return qRound(screen->logicalDotsPerInchY());
     return 96;
   }
 };
 
 }  // namespace
 
-std::unique_ptr<ScreenMetrics> MakePrimaryScreenMetrics() { return std::make_unique<PrimaryScreenMetrics>(); }
+std::unique_ptr<ScreenMetrics> MakePrimaryScreenMetrics() {
+  return std::make_unique<PrimaryScreenMetrics>();
+}
 
-int ScreenPixelsPerInch() { return Application->Screen().PixelsPerInch(); }
+int ScreenPixelsPerInch() {
+  return Application->Screen().PixelsPerInch();
+}
 
 int MulDiv(int a, int b, int c) {
   if (c == 0) return -1;
@@ -121,7 +146,8 @@ int MulDiv(int a, int b, int c) {
   return static_cast<int>(quotient);
 }
 
-TFont::TFont(std::string_view face, int height, TColor color, TFontStyles style, TFontCharset charset)
+TFont::TFont(std::string_view face, int height, TColor color, TFontStyles style,
+             TFontCharset charset)
     : height_(height), color_(color), style_(style), charset_(charset) {
   SetName(face);
 }
@@ -131,9 +157,13 @@ void TFont::SetName(std::string_view name) {
   name_ = std::string(name.substr(0, kMaxFaceLength));
 }
 
-int TFont::Size() const { return -MulDiv(height_, 72, ScreenPixelsPerInch()); }
+int TFont::Size() const {
+  return -MulDiv(height_, 72, ScreenPixelsPerInch());
+}
 
-int TFont::HeightOfSize(int points) { return -MulDiv(points, ScreenPixelsPerInch(), 72); }
+int TFont::HeightOfSize(int points) {
+  return -MulDiv(points, ScreenPixelsPerInch(), 72);
+}
 
 QFont TFont::ToQFont() const {
   // A face this system lacks but has a twin of is asked for by the twin's name: Qt would find
@@ -149,7 +179,9 @@ QFont TFont::ToQFont() const {
   return font;
 }
 
-QString TFont::Decode(std::string_view bytes) const { return DecodeCharset(bytes, charset_); }
+QString TFont::Decode(std::string_view bytes) const {
+  return DecodeCharset(bytes, charset_);
+}
 
 QString DecodeCharset(std::string_view bytes, TFontCharset charset) {
   static std::map<std::string, std::unique_ptr<Converter>> converters;

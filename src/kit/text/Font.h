@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "kit/text/Color.h"
 #include "kit/forms/FlagSet.h"
+#include "kit/text/Color.h"
 
 namespace velmora::kit {
 
@@ -45,8 +45,8 @@ constexpr TFontCharset BALTIC_CHARSET = 186;
 // Heights, like every size and place of the windows, are counted in the logical pixels Qt lays
 // windows out in, and this is the screen's logical resolution to match: on a desktop of 144 or
 // 192 dots per inch Qt draws each logical pixel as 1.5 or 2 device pixels, and this stays 96.
-// Size 20 is height -27 there too, drawn about 40 or 54 device pixels tall, and a settings file reads
-// back the same font on every screen it is moved to.
+// Size 20 is height -27 there too, drawn about 40 or 54 device pixels tall, and a settings file
+// reads back the same font on every screen it is moved to.
 //
 // It is the application object's screen seam; tests fix it there.
 int ScreenPixelsPerInch();

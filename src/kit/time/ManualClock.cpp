@@ -4,7 +4,8 @@ namespace velmora::kit {
 
 class ManualClock::Slot final : public TimerSlot {
  public:
-  Slot(ManualClock& clock, std::function<void()> onTick) : clock_(clock), onTick_(std::move(onTick)) {
+  Slot(ManualClock& clock, std::function<void()> onTick)
+      : clock_(clock), onTick_(std::move(onTick)) {
     clock_.entries_.push_back(Entry{this});
     entry_ = std::prev(clock_.entries_.end());
   }
@@ -35,7 +36,8 @@ void ManualClock::Advance(std::uint64_t ms) {
     Entry* next = nullptr;
     for (auto& e : entries_) {
       if (!e.running || e.due > target) continue;
-      if (!next || e.due < next->due || (e.due == next->due && e.startOrder < next->startOrder)) next = &e;
+      if (!next || e.due < next->due || (e.due == next->due && e.startOrder < next->startOrder))
+        next = &e;
     }
     if (!next) break;
     now_ = next->due;

@@ -19,6 +19,8 @@ class ClockSeededRandom final : public RandomSource {
 
 }  // namespace
 
-std::unique_ptr<RandomSource> MakeClockSeededRandom() { return std::make_unique<ClockSeededRandom>(); }
+std::unique_ptr<RandomSource> MakeClockSeededRandom() {
+  return std::make_unique<ClockSeededRandom>();
+}
 
 }  // namespace velmora::kit

@@ -70,6 +70,8 @@ class EventLoopScheduler final : public Scheduler {
 
 }  // namespace
 
-std::unique_ptr<Scheduler> MakeEventLoopScheduler() { return std::make_unique<EventLoopScheduler>(); }
+std::unique_ptr<Scheduler> MakeEventLoopScheduler() {
+  return std::make_unique<EventLoopScheduler>();
+}
 
 }  // namespace velmora::kit

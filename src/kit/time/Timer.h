@@ -29,7 +29,6 @@ class TTimer : public TComponent {
   TNotifyEvent OnTimer;
 
  private:
-
   std::unique_ptr<TimerSlot> slot_;
   bool enabled_ = true;
   std::uint32_t interval_ = 1000;

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test, then runs the unit and
 # widget tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
-# Exits non-zero on any failure. Pass --no-asan to skip the sanitizer run, or --screenshots to
-# build and only draw the pictures of the windows into build/screenshots/ (no tests run).
+# Before the tests, scripts/lint.sh checks src/ against .clang-format and .clang-tidy.
+# Exits non-zero on any failure. Pass --no-asan to skip the sanitizer run, --no-lint to skip the
+# lint, or --screenshots to build and only draw the pictures of the windows into
+# build/screenshots/ (no tests run).
 #
 # --package instead builds the Debian package (./package.sh) and runs the package test alone: it
 # installs the package with apt-get, runs the installed command as an ordinary user under Xvfb,
@@ -11,14 +13,16 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 asan=1
+lint=1
 package=0
 screenshots=0
 for arg in "$@"; do
   case "$arg" in
     --no-asan) asan=0 ;;
+    --no-lint) lint=0 ;;
     --package) package=1 ;;
     --screenshots) screenshots=1 ;;
-    *) echo "usage: $0 [--no-asan | --package | --screenshots]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--no-asan] [--no-lint] | --package | --screenshots" >&2; exit 2 ;;
   esac
 done
 
@@ -44,6 +48,7 @@ if [ "$screenshots" = 1 ]; then
   echo "Pictures in $PWD/build/screenshots/"
   exit 0
 fi
+[ "$lint" = 0 ] || scripts/lint.sh build
 # The package test installs the package; it runs only with --package.
 ctest --test-dir build -LE package --output-on-failure -j2
 

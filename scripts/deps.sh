@@ -12,9 +12,10 @@ case "${1:-}" in
   # package.sh: dpkg-shlibdeps computes the package's dependencies; the others check the result.
   --package) packages=("${base[@]}" dpkg-dev file lintian desktop-file-utils appstream) ;;
   # Tests and benchmarks; the end-to-end tests drive the program in Xvfb under openbox, and set
-  # the desktop's resolution (xrdb) and its screens (xrandr).
+  # the desktop's resolution (xrdb) and its screens (xrandr); scripts/lint.sh checks the
+  # sources with clang-format and clang-tidy.
   *) packages=("${base[@]}" libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 fontconfig
-               xvfb openbox xdotool libx11-dev x11-xserver-utils) ;;
+               xvfb openbox xdotool libx11-dev x11-xserver-utils clang-format clang-tidy) ;;
 esac
 
 missing=()

@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/TextStore.h"
+#include "store/text/TextStore.h"
 #include "support/Table.h"
 
 namespace {

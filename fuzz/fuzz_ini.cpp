@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "store/IniFile.h"
+#include "store/files/IniFile.h"
 
 namespace {
 

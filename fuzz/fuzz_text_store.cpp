@@ -21,7 +21,7 @@
 
 #include "FuzzSupport.h"
 #include "store/Error.h"
-#include "store/TextStore.h"
+#include "store/text/TextStore.h"
 #include "support/ReferenceText.h"
 
 namespace {

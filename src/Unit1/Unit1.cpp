@@ -3,7 +3,7 @@
 #include "Unit2/Unit2.h"
 #include "kit/forms/Application.h"
 #include "store/Error.h"
-#include "store/Paths.h"
+#include "store/files/Paths.h"
 
 namespace velmora {
 

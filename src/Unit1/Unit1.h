@@ -15,7 +15,7 @@
 #include "kit/fields/Memo.h"
 #include "kit/fields/SpinEdit.h"
 #include "kit/forms/Form.h"
-#include "store/IniFile.h"
+#include "store/files/IniFile.h"
 
 namespace velmora {
 

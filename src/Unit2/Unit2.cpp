@@ -5,7 +5,7 @@
 
 #include "Unit1/Unit1.h"
 #include "kit/forms/Application.h"
-#include "store/Paths.h"
+#include "store/files/Paths.h"
 
 namespace velmora {
 

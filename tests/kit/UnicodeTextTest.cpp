@@ -12,7 +12,7 @@
 #include "kit/controls/Label.h"
 #include "kit/fields/Memo.h"
 #include "kit/text/Font.h"
-#include "store/TextStore.h"
+#include "store/text/TextStore.h"
 #include "support/Harness.h"
 #include "support/ReferenceText.h"
 

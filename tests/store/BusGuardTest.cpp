@@ -1,6 +1,6 @@
 // Comparing through a mapping of a file that is shortened meanwhile.
 
-#include "store/BusGuard.h"
+#include "store/text/BusGuard.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Who a file is on disc: each kind of change since it was read shows in its identity.
 
-#include "store/FileIdentity.h"
+#include "store/files/FileIdentity.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "store/UniqueFd.h"
+#include "store/files/UniqueFd.h"
 #include "support/Harness.h"
 
 namespace velmora::store {

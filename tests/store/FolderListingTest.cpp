@@ -1,6 +1,6 @@
 // The reading-folder listing: which names it holds, in which order, and changing folder.
 
-#include "store/FolderListing.h"
+#include "store/files/FolderListing.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -17,8 +17,8 @@
 #include <random>
 #include <string>
 
-#include "store/IniFile.h"
 #include "store/IniTempDir.h"
+#include "store/files/IniFile.h"
 
 namespace velmora::store {
 namespace {

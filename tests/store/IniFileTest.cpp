@@ -1,4 +1,4 @@
-#include "store/IniFile.h"
+#include "store/files/IniFile.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

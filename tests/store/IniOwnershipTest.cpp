@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "store/IniFile.h"
+#include "store/files/IniFile.h"
 #include "support/AsUser.h"
 #include "support/ErrorOf.h"
 

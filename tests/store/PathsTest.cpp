@@ -1,6 +1,6 @@
 // Paths made full, joined and ended with a separator, from their text alone.
 
-#include "store/Paths.h"
+#include "store/files/Paths.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "store/TextStore.h"
-#include "store/Unicode.h"
+#include "store/text/TextStore.h"
+#include "store/text/Unicode.h"
 #include "support/ErrorOf.h"
 #include "support/Harness.h"
 #include "support/ReferenceText.h"

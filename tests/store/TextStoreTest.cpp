@@ -1,6 +1,6 @@
 // The text store: normalising breaks, counting and cutting lines, reloading, and failing.
 
-#include "store/TextStore.h"
+#include "store/text/TextStore.h"
 #include "support/AsUser.h"
 #include "support/ErrorOf.h"
 #include "support/Harness.h"

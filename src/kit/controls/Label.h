@@ -8,7 +8,7 @@
 
 #include "kit/controls/LabelLayout.h"
 #include "kit/forms/Control.h"
-#include "store/Unicode.h"
+#include "store/text/Unicode.h"
 
 namespace velmora::kit {
 

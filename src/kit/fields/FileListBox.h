@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "kit/forms/Control.h"
-#include "store/FolderListing.h"
+#include "store/files/FolderListing.h"
 
 namespace velmora::kit {
 

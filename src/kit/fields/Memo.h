@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "kit/forms/Control.h"
-#include "store/TextStore.h"
+#include "store/text/TextStore.h"
 
 namespace velmora::kit {
 

@@ -6,7 +6,7 @@
 
 #include "kit/forms/Form.h"
 #include "kit/text/Font.h"
-#include "store/Paths.h"
+#include "store/files/Paths.h"
 
 namespace velmora::kit {
 

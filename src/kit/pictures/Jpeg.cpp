@@ -16,8 +16,8 @@
 #include <jpeglib.h>
 
 #include "store/Error.h"
-#include "store/Paths.h"
-#include "store/UniqueFd.h"
+#include "store/files/Paths.h"
+#include "store/files/UniqueFd.h"
 
 namespace velmora::kit {
 

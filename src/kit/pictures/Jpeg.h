@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "store/Error.h"
-#include "store/FileIdentity.h"
+#include "store/files/FileIdentity.h"
 
 namespace velmora::kit {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "store/FileIdentity.h"
+#include "store/files/FileIdentity.h"
 
 namespace velmora::kit {
 

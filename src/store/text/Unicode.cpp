@@ -1,10 +1,10 @@
-#include "store/Unicode.h"
+#include "store/text/Unicode.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <emmintrin.h>
 #endif
 
-#include "store/Utf8Steps.h"
+#include "store/text/Utf8Steps.h"
 
 namespace velmora::store {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "store/Unicode.h"
+#include "store/text/Unicode.h"
 
 namespace velmora::store {
 namespace {

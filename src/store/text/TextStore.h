@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "store/Paths.h"
-#include "store/Unicode.h"
+#include "store/files/Paths.h"
+#include "store/text/Unicode.h"
 
 namespace velmora::store {
 

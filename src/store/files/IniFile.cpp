@@ -1,4 +1,4 @@
-#include "store/IniFile.h"
+#include "store/files/IniFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,7 +18,7 @@
 
 #include "store/AsciiCase.h"
 #include "store/Error.h"
-#include "store/UniqueFd.h"
+#include "store/files/UniqueFd.h"
 
 namespace velmora::store {
 

@@ -1,4 +1,4 @@
-#include "store/TextStore.h"
+#include "store/text/TextStore.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,9 +16,9 @@
 #include <immintrin.h>
 #endif
 
-#include "store/BusGuard.h"
 #include "store/Error.h"
-#include "store/UniqueFd.h"
+#include "store/files/UniqueFd.h"
+#include "store/text/BusGuard.h"
 
 namespace velmora::store {
 

@@ -1,4 +1,4 @@
-#include "store/Paths.h"
+#include "store/files/Paths.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "store/FolderListing.h"
+#include "store/files/FolderListing.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 
 #include "store/AsciiCase.h"
 #include "store/Error.h"
-#include "store/Paths.h"
+#include "store/files/Paths.h"
 
 namespace velmora::store {
 

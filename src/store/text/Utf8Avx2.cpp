@@ -4,7 +4,7 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
-#include "store/Utf8Steps.h"
+#include "store/text/Utf8Steps.h"
 
 namespace velmora::store {
 

@@ -208,6 +208,57 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Large texts are compared through a mapping: the mark is looked for there as well.
+// A text changed after a start it shares with the content: the kind follows from the whole
+// new text, wherever its non-ASCII bytes lie and wherever the change falls within a sequence.
+// Each case runs on a short text, which is read, and behind enough ASCII lines to be compared
+// and built through the mapping.
+struct ChangedKindCase {
+  const char* name;
+  std::string before;
+  std::string after;
+  TextKind kind;
+};
+
+void PrintTo(const ChangedKindCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TextKindChangeTest : public ::testing::TestWithParam<ChangedKindCase> {};
+
+TEST_P(TextKindChangeTest, KindOfTheChangedTextIsThatOfItsNewBytes) {
+  const ChangedKindCase& c = GetParam();
+  std::string padding;
+  while (padding.size() < TextStore::kMapThreshold) padding += "plain ASCII line\r\n";
+  for (const std::string& start : {std::string(), padding}) {
+    const TempFolder folder;
+    TextStore store;
+    store.LoadFromFile(folder.Write("text.txt", start + c.before));
+    const std::string path = folder.Write("text.txt", start + c.after);
+    store.LoadFromFile(path);
+    EXPECT_EQ(store.Kind(), c.kind) << (start.empty() ? "read" : "mapped");
+    EXPECT_EQ(store.Text(), Loaded(start + c.after).content);
+    TextStore fresh;
+    fresh.LoadFromFile(path);
+    EXPECT_EQ(fresh.Kind(), c.kind) << "a fresh load of the same file";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextStore, TextKindChangeTest,
+    ::testing::Values(ChangedKindCase{"MultiByteOnlyBeforeTheChange", Bytes(u8"ж x\r\n"),
+                                      Bytes(u8"ж y\r\n"), TextKind::kUtf8},
+                      ChangedKindCase{"MultiByteAddedByTheChange", "a x\r\n", Bytes(u8"a ж\r\n"),
+                                      TextKind::kUtf8},
+                      ChangedKindCase{"MultiByteRemovedByTheChange", Bytes(u8"a x ж\r\n"),
+                                      "a y a\r\n", TextKind::kEightBit},
+                      ChangedKindCase{"ChangeWithinASequence", Bytes(u8"a д\r\n"),
+                                      Bytes(u8"a е\r\n"), TextKind::kUtf8},
+                      ChangedKindCase{"SequenceBrokenByTheChange", Bytes(u8"ж д\r\n"),
+                                      Bytes(u8"ж ") + "\xD0" + "A\r\n", TextKind::kEightBit},
+                      ChangedKindCase{"EightBitStaysEightBit", "\xe6 x\r\n", "\xe6 y\r\n",
+                                      TextKind::kEightBit}),
+    [](const auto& info) { return info.param.name; });
+
 TEST(TextKindTest, ALargeTextGainingOrLosingItsMarkIsSeen) {
   std::string text;
   while (text.size() < TextStore::kMapThreshold) text += "plain ascii line\r\n";

@@ -90,6 +90,18 @@ using CurrentDirectoryGuard = velmora::testing::KeepCurrentDirectory;
          << " expected; they differ from byte " << (at - actual.begin());
 }
 
+// The lines of a normal text, found by its CR LF pairs; the empty line after a last break is
+// not one.
+std::vector<std::string> LinesOfText(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t at; (at = text.find("\r\n", start)) != std::string::npos; start = at + 2) {
+    lines.push_back(text.substr(start, at - start));
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
 std::vector<std::string> LinesOf(const TextStore& store) {
   std::vector<std::string> lines;
   for (int i = 0; i < store.Count(); ++i) lines.emplace_back(store.Line(i));
@@ -536,6 +548,8 @@ TEST(TextStoreTest, RandomBreaksOfALargeTextAreComparedInPlace) {
       store.LoadFromFile(folder.Write("changed.txt", changed));
       ASSERT_TRUE(SameText(store.Text(), Normalised(changed)))
           << "round " << round << " byte " << at;
+      ASSERT_EQ(LinesOf(store), LinesOfText(Normalised(changed)))
+          << "round " << round << " byte " << at;
       store.LoadFromFile(folder.Write("normal.txt", text));
     }
   }
@@ -695,6 +709,30 @@ TEST(TextStoreTest, ChangesInTurnReuseTheReplacedMemoryAndStillFailCleanly) {
     fresh.SetText(*raw);
     ASSERT_EQ(LinesOf(store), LinesOf(fresh)) << "the line index follows the new content";
   }
+}
+
+// A change built through the mapping that outgrows the capacity (lone LFs become CR LF) is
+// refused like any other, and leaves the content, and the store able to load, as they were.
+TEST(TextStoreTest, AChangeBuiltInPlaceBeyondTheCapacityLeavesTheContent) {
+  const TempFolder folder;
+  std::string text;
+  while (text.size() < TextStore::kMapThreshold) text += "a line of the text\r\n";
+  // A lone LF more and a letter less: the file is the size of the content, one byte over it
+  // once normal.
+  const std::size_t middle = text.size() / 2;
+  const std::string longer = text.substr(1, middle - 1) + "\n" + text.substr(middle);
+  TextStore store(text.size());
+  store.LoadFromFile(folder.Write("text.txt", text));
+  const std::uint64_t version = store.Version();
+  EXPECT_EQ(ErrorOf([&] { store.LoadFromFile(folder.Write("text.txt", longer)); }),
+            "Text exceeds memo capacity");
+  EXPECT_TRUE(SameText(store.Text(), text));
+  EXPECT_EQ(store.Version(), version);
+  std::string changed = text;
+  changed[text.size() / 2] = 'b';
+  store.LoadFromFile(folder.Write("text.txt", changed));
+  EXPECT_TRUE(SameText(store.Text(), changed));
+  EXPECT_EQ(LinesOf(store), LinesOfText(changed));
 }
 
 TEST(TextStoreTest, SetTextLeavesEqualContentUntouched) {

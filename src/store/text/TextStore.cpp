@@ -10,6 +10,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -105,10 +106,17 @@ bool HasAvx2() {
   return i + FindSpecialWords(p + i, n - i);
 }
 
+// How far ahead of a long compare both texts are fetched: a page, which keeps more of the
+// memory's bandwidth busy than the processor's own guessing does, as that stops at the end of
+// each page. A fetch is a hint only and never faults, even past the end of a text.
+constexpr std::size_t kFetchAhead = 4096;
+
 // CommonPrefixWords 64 bytes a step, in two 32-byte halves.
 [[gnu::target("avx2")]] std::size_t CommonPrefixAvx2(const char* a, const char* b, std::size_t n) {
   std::size_t i = 0;
   for (; i + 64 <= n; i += 64) {
+    _mm_prefetch(a + i + kFetchAhead, _MM_HINT_T0);
+    _mm_prefetch(b + i + kFetchAhead, _MM_HINT_T0);
     const __m256i low =
         _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i)),
                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i)));
@@ -123,6 +131,113 @@ bool HasAvx2() {
     }
   }
   return i + CommonPrefixWords(a + i, b + i, n - i);
+}
+
+// 64 bytes in two registers, and the bit mask of the bytes that equal another 64 or a value.
+struct Block {
+  __m256i low, high;
+};
+
+[[gnu::target("avx2")]] inline Block LoadBlock(const char* p) {
+  return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32))};
+}
+
+[[gnu::target("avx2")]] inline std::uint64_t EqualBits(const Block& a, const Block& b) {
+  return std::uint64_t{
+             static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a.low, b.low)))} |
+         std::uint64_t{
+             static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a.high, b.high)))}
+             << 32;
+}
+
+[[gnu::target("avx2")]] inline std::uint64_t EqualBits(const Block& a, char value) {
+  const __m256i v = _mm256_set1_epi8(value);
+  return EqualBits(a, Block{v, v});
+}
+
+// Passes the 64-byte blocks of raw[k, n) that hold lone LFs, no CR and no zero byte, and
+// normalise to exactly the content from m on, advancing k and m past them; stops at the first
+// block that does not, or that the content is too short for. How a text saved with LF breaks
+// is compared at the speed of memory: the bytes of a line that follows j lone LFs of the block
+// equal the content j bytes on, and at each LF's place the content has its CR. The content's
+// LF after that CR needs no looking at, as every CR of the content is followed by one. Blocks
+// of up to two breaks, which lines of ordinary length give, are compared without a branch;
+// more go line by line.
+[[gnu::target("avx2")]] void PassLoneLineFeedBlocks(const char* raw, std::size_t n, std::size_t& k,
+                                                    const char* content, std::size_t size,
+                                                    std::size_t& m) {
+  const __m256i cr = _mm256_set1_epi8(kCR);
+  const __m256i lf = _mm256_set1_epi8(kLF);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i lfToCr = _mm256_set1_epi8(kLF ^ kCR);
+  while (k + 64 <= n) {
+    _mm_prefetch(raw + k + kFetchAhead, _MM_HINT_T0);
+    _mm_prefetch(content + m + kFetchAhead, _MM_HINT_T0);
+    const Block block = LoadBlock(raw + k);
+    const Block special{
+        _mm256_or_si256(_mm256_cmpeq_epi8(block.low, cr), _mm256_cmpeq_epi8(block.low, zero)),
+        _mm256_or_si256(_mm256_cmpeq_epi8(block.high, cr), _mm256_cmpeq_epi8(block.high, zero))};
+    if (!_mm256_testz_si256(_mm256_or_si256(special.low, special.high),
+                            _mm256_or_si256(special.low, special.high))) {
+      return;
+    }
+    const Block feedBytes{_mm256_cmpeq_epi8(block.low, lf), _mm256_cmpeq_epi8(block.high, lf)};
+    // The block with each LF turned into the CR the content must have in its place.
+    const Block expected{_mm256_xor_si256(block.low, _mm256_and_si256(feedBytes.low, lfToCr)),
+                         _mm256_xor_si256(block.high, _mm256_and_si256(feedBytes.high, lfToCr))};
+    std::uint64_t feeds =
+        std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(feedBytes.low))} |
+        std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(feedBytes.high))} << 32;
+    const auto count = static_cast<std::size_t>(std::popcount(feeds));
+    if (size - m < 66 + count) return;
+    std::uint64_t wrong = 0;
+    if (count <= 2) {
+      // The bits up to and with the first and the second LF; every bit when there is none.
+      const std::uint64_t first = feeds & -feeds;
+      const std::uint64_t rest = feeds & (feeds - 1);
+      const std::uint64_t second = rest & -rest;
+      const std::uint64_t upToFirst = first | (first - 1);
+      const std::uint64_t upToSecond = second | (second - 1);
+      wrong = (upToFirst & ~EqualBits(expected, LoadBlock(content + m))) |
+              (upToSecond & ~upToFirst & ~EqualBits(expected, LoadBlock(content + m + 1))) |
+              (~upToSecond & ~EqualBits(expected, LoadBlock(content + m + 2)));
+    } else {
+      std::uint64_t done = 0;  // the bytes of the lines already compared
+      for (std::size_t shift = 0;; ++shift) {
+        // The bytes up to and with the next lone LF are compared `shift` bytes on.
+        const std::uint64_t next = feeds & -feeds;
+        const std::uint64_t upTo = next | (next - 1);
+        wrong |= upTo & ~done & ~EqualBits(expected, LoadBlock(content + m + shift));
+        if (feeds == 0) break;
+        done |= upTo;
+        feeds &= feeds - 1;
+      }
+    }
+    if (wrong != 0) return;
+    k += 64;
+    m += 64 + count;
+  }
+}
+
+// Passes the 64-byte blocks of raw[k, n) that are already normal (every CR followed by an LF
+// within the block, every LF preceded by a CR, no zero byte), writing the output offset after
+// each of their LFs to `starts`; raw[p] goes to output offset `base` + p. Returns the offset of
+// the first block that is not normal, or of the last bytes too few for a block.
+[[gnu::target("avx2")]] std::size_t IndexNormalBlocks(const char* raw, std::size_t n, std::size_t k,
+                                                      std::size_t base,
+                                                      std::vector<std::uint32_t>& starts) {
+  for (; k + 64 <= n; k += 64) {
+    const Block block = LoadBlock(raw + k);
+    const std::uint64_t returns = EqualBits(block, kCR);
+    std::uint64_t feeds = EqualBits(block, kLF);
+    if (feeds != returns << 1 || (returns >> 63) != 0 || EqualBits(block, '\0') != 0) break;
+    for (; feeds != 0; feeds &= feeds - 1) {
+      starts.push_back(static_cast<std::uint32_t>(
+          base + k + static_cast<std::size_t>(std::countr_zero(feeds)) + 1));
+    }
+  }
+  return k;
 }
 #endif
 
@@ -210,6 +325,8 @@ void ReserveFromSpare(Buffer& out, Buffer& spare, std::size_t wanted) {
   spare = Buffer();
 }
 
+}  // namespace
+
 // Normalises raw bytes fed in pieces and compares them with the current content as they
 // come, switching to building a new content at the first difference.
 //
@@ -222,7 +339,7 @@ void ReserveFromSpare(Buffer& out, Buffer& spare, std::size_t wanted) {
 // the content has no zero byte, and every CR in it is followed by LF and every LF preceded
 // by CR, so the run is already normal. Normalisation is only applied where the raw bytes
 // and the content part, which for a file saved with CR LF breaks is nowhere.
-class Normaliser {
+class TextStore::Normaliser {
  public:
   // `sizeHint` is the expected number of raw bytes; for a file, `fd` is asked for its size
   // instead, and only once a new content is to be built.
@@ -289,6 +406,8 @@ class Normaliser {
 
   bool Changed() const { return building_; }
   std::size_t Matched() const { return matched_; }
+  // How many leading bytes the new content took from the current one.
+  std::size_t Shared() const { return shared_; }
 
   // Whether raw[0, n), the whole input, normalises to exactly the content. Fed instead of
   // Feed/Finish; it builds nothing and touches nothing but the two texts and plain values.
@@ -336,13 +455,17 @@ class Normaliser {
   // The break rule is applied only where the bytes part: an LF of the file against the
   // content's CR LF is a lone LF, and a byte after a matched CR against the content's LF is
   // a lone CR's inserted LF. Nothing needs to be carried from one piece to the next, as the
-  // content itself tells whether its last matched byte is a CR owed its LF.
+  // content itself tells whether its last matched byte is a CR owed its LF. Lines that end
+  // in lone LFs are passed a block at a time, the rule applied within the block.
   Step Compare(const char* raw, std::size_t n, std::size_t& k) {
     const char* content = current_.data();
     const std::size_t size = current_.size();
     std::size_t m = matched_;
     Step step = Step::kChunkDone;
     while (k < n) {
+#if defined(__x86_64__) || defined(__i386__)
+      if (HasAvx2()) PassLoneLineFeedBlocks(raw, n, k, content, size, m);
+#endif
       const std::size_t same = CommonPrefix(raw + k, content + m, std::min(n - k, size - m));
       k += same;
       m += same;
@@ -368,7 +491,9 @@ class Normaliser {
 
   // Whether the output so far ends with a CR whose LF is still owed: the content is normal,
   // so that is when its last matched byte is a CR.
-  bool OwesLineFeed() const { return matched_ > 0 && current_[matched_ - 1] == kCR; }
+  bool OwesLineFeed() const {
+    return matched_ > 0 && current_[matched_ - 1] == kCR;
+  }
 
   // The text ended while the output still equalled the content up to matched_.
   void EndWhileComparing() {
@@ -396,6 +521,7 @@ class Normaliser {
   // output has equalled so far, reserving room for `expected` bytes in all.
   void StartBuilding(std::size_t expected) {
     building_ = true;
+    shared_ = matched_;
     ReserveFromSpare(out_, spare_.text, std::min(expected, capacity_ + 1));
     out_.append(current_, 0, matched_);
     // Lines as many as the current content has for its size, and some to spare.
@@ -424,6 +550,9 @@ class Normaliser {
     }
     std::size_t run = k;  // start of the bytes that are copied as they are
     while (k < n) {
+#if defined(__x86_64__) || defined(__i386__)
+      if (HasAvx2()) k = IndexNormalBlocks(raw, n, k, out_.size() - run, starts_);
+#endif
       k += FindSpecial(raw + k, n - k);
       if (k == n) break;
       const char b = raw[k];
@@ -493,11 +622,14 @@ class Normaliser {
   const int fd_;
   std::size_t fed_ = 0;      // raw bytes fed so far
   std::size_t matched_ = 0;  // content bytes equal to the output so far, while comparing
+  std::size_t shared_ = 0;   // content bytes the new content starts with
   bool owedLF_ = false;
   bool building_ = false;
   std::string out_;
   std::vector<std::uint32_t> starts_;  // the line index of out_, without its closing entry
 };
+
+namespace {
 
 [[noreturn]] void ThrowCannotOpen(const std::string& path, int code) {
   throw CannotOpenFile(FullPath(path), code);
@@ -524,13 +656,8 @@ void TextStore::LoadFromFile(const std::string& path) {
   // file system without locks is read all the same.
   if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) ThrowCannotOpen(path, errno);
 
-  Source source = Source::kPlain;
-  Parting parting;
-  if (MatchesInPlace(fd, source, parting)) {
-    Keep(source);
-    return;
-  }
-  ReadAndTake(fd, path, parting);
+  if (LoadInPlace(fd)) return;
+  ReadAndTake(fd, path);
 }
 
 namespace {
@@ -547,29 +674,9 @@ std::size_t ReadSome(int fd, const std::string& path, char* into, std::size_t n)
 
 }  // namespace
 
-void TextStore::ReadAndTake(int fd, const std::string& path, const Parting& parting) {
+void TextStore::ReadAndTake(int fd, const std::string& path) {
   char* buffer = buffer_.get();
   Normaliser normaliser(content_, starts_, spare_, capacity_, 0, fd);
-  // Takes what the reading made of the file, written as `source`.
-  const auto take = [&](Source source) {
-    normaliser.Finish();
-    if (!normaliser.Changed()) {
-      Keep(source);
-      return;
-    }
-    std::string content = normaliser.TakeResult();
-    std::vector<std::uint32_t> starts = normaliser.TakeStarts(content);
-    Take(std::move(content), source, &starts);
-  };
-  if (parting.found && ::lseek(fd, static_cast<off_t>(parting.offset), SEEK_SET) >= 0) {
-    // What the mapping showed equal to the content is not read again.
-    normaliser.ResumeBuilding(parting.matched, parting.offset);
-    while (const std::size_t got = ReadSome(fd, path, buffer, kReadChunk)) {
-      if (!normaliser.Feed(buffer, got)) break;
-    }
-    take(parting.source);
-    return;
-  }
   // The first piece tells how the file is written; a mark is three bytes at most.
   std::size_t got = ReadSome(fd, path, buffer, kReadChunk);
   for (std::size_t more = got; more > 0 && got < 3;) {
@@ -596,7 +703,18 @@ void TextStore::ReadAndTake(int fd, const std::string& path, const Parting& part
     open = feed(buffer, got);
   }
   if (open && utf16) normaliser.Feed(decoded, decoder.Finish(decoded));
-  take(source);
+  TakeFrom(normaliser, source);
+}
+
+void TextStore::TakeFrom(Normaliser& normaliser, Source source) {
+  normaliser.Finish();
+  if (!normaliser.Changed()) {
+    Keep(source);
+    return;
+  }
+  std::string content = normaliser.TakeResult();
+  std::vector<std::uint32_t> starts = normaliser.TakeStarts(content);
+  Take(std::move(content), source, &starts, normaliser.Shared());
 }
 
 TextStore::Source TextStore::SourceOf(const char* bytes, std::size_t n) {
@@ -626,7 +744,7 @@ char* TextStore::DecodeBuffer() {
   return decoded_.get();
 }
 
-bool TextStore::MatchesInPlace(int fd, Source& source, Parting& parting) {
+bool TextStore::LoadInPlace(int fd) {
   struct stat info {};
   // A file that has lost its last name keeps its disc space while it stays mapped.
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink == 0) {
@@ -644,18 +762,39 @@ bool TextStore::MatchesInPlace(int fd, Source& source, Parting& parting) {
   const char* bytes = map_.View(fd, info.st_dev, info.st_ino, size);
   if (bytes == nullptr) return false;
   Normaliser normaliser(content_, starts_, spare_, capacity_, size);
-  // The mark is read within the guard too: the file may have been cut short since.
-  return GuardedCompare([&] {
+  Source source = Source::kPlain;
+  bool same = false;
+  std::exception_ptr failure;
+  // The mark is read within the guard too: the file may have been cut short since. A file
+  // cut short while it is read is read again, from its start.
+  const bool told = GuardedCompare([&] {
     source = SourceOf(bytes, size);
     // UTF-16 is compared as it is decoded, by reading.
     if (source == Source::kUtf16LE || source == Source::kUtf16BE) return false;
     const std::size_t mark = MarkLength(source);
-    if (size - mark > content) return false;
     std::size_t parted = 0;
-    if (normaliser.MatchesWhole(bytes + mark, size - mark, parted)) return true;
-    if (parted < size - mark) parting = {true, source, mark + parted, normaliser.Matched()};
-    return false;
+    same = normaliser.MatchesWhole(bytes + mark, size - mark, parted);
+    if (same || parted == size - mark) return true;  // ended within the content: nothing to add
+    // The new content starts with what equalled the old one and is built on from the mapping.
+    try {
+      normaliser.ResumeBuilding(normaliser.Matched(), parted);
+      // In pieces, each copied while it is still in the cache from being looked through.
+      for (std::size_t at = mark + parted; at < size; at += kReadChunk) {
+        if (!normaliser.Feed(bytes + at, std::min(kReadChunk, size - at))) break;
+      }
+    } catch (...) {
+      failure = std::current_exception();  // thrown on once the guard is undone
+    }
+    return true;
   });
+  if (failure) std::rethrow_exception(failure);
+  if (!told) return false;
+  if (same) {
+    Keep(source);
+  } else {
+    TakeFrom(normaliser, source);
+  }
+  return true;
 }
 
 const char* TextStore::FileMap::View(int fd, std::uint64_t device, std::uint64_t inode,
@@ -720,8 +859,36 @@ void TextStore::Keep(Source source) {
   ++version_;
 }
 
-void TextStore::Take(std::string content, Source source, std::vector<std::uint32_t>* starts) {
-  Utf8Scan scan = ScanUtf8(content);
+namespace {
+
+// Whether some byte of p[0, n) is not ASCII.
+bool HasNonAscii(const char* p, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    if ((Load64(p + i) & 0x8080808080808080ULL) != 0) return true;
+  }
+  for (; i < n; ++i) {
+    if ((static_cast<unsigned char>(p[i]) & 0x80) != 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Utf8Scan TextStore::ScanNew(const std::string& content, std::size_t shared) const {
+  if (!scan_.valid || shared == 0) return ScanUtf8(content);
+  // The shared start, cut back to where a sequence of the current content begins, is well
+  // formed: only the rest of the new content needs scanning, and the start only for a byte
+  // that is not ASCII, which a text with any is likely to show at once.
+  std::size_t cut = std::min(shared, content_.size());
+  while (cut > 0 && (static_cast<unsigned char>(content_[cut]) & 0xC0) == 0x80) --cut;
+  const Utf8Scan rest = ScanUtf8(std::string_view(content).substr(cut));
+  return {rest.valid, rest.multiByte || (scan_.multiByte && HasNonAscii(content.data(), cut))};
+}
+
+void TextStore::Take(std::string content, Source source, std::vector<std::uint32_t>* starts,
+                     std::size_t shared) {
+  Utf8Scan scan = ScanNew(content, shared);
   if (source == Source::kPlain) {
     Replace(std::move(content), LooksLikeUtf8(scan) ? TextKind::kUtf8 : TextKind::kEightBit, scan,
             starts);

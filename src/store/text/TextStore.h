@@ -29,8 +29,9 @@ namespace velmora::store {
 // the file and the content, with no allocation. Only at the first difference does it start
 // building the new content. A large file is compared in place instead, through a read-only
 // mapping of it that is kept from one reload to the next while the path names the same file,
-// so an unchanged reload costs no copy at all. Memory is the content once, one 32-bit offset
-// per line and the read buffer.
+// so an unchanged reload costs no copy at all, and a changed one is built on from the mapping
+// where it parts from the content. Memory is the content once, one 32-bit offset per line and
+// the read buffer.
 //
 // A changed text is built in fresh memory, so that a failed load leaves the content as it
 // was; filling fresh memory is the dearest part of a large change. The large content and
@@ -128,27 +129,27 @@ class TextStore {
   static Source SourceOf(const char* bytes, std::size_t n);
   static std::size_t MarkLength(Source source);
 
-  // Where a compare through the mapping found the file to part from the content: the file
-  // offset of the first byte not yet used, and how much of the content it had equalled.
-  struct Parting {
-    bool found = false;
-    Source source = Source::kPlain;
-    std::size_t offset = 0;
-    std::size_t matched = 0;
-  };
-  // Whether the file open as `fd` is known to normalise to the content, compared through the
-  // mapping, and then how it is written. False also when that could not be told; the file
-  // is then read, from where `parting` says when it is found.
-  bool MatchesInPlace(int fd, Source& source, Parting& parting);
-  // Reads the file open as `fd`, comparing it with the content from its start, or building
-  // the new content on from `parting`, and takes what it holds.
-  void ReadAndTake(int fd, const std::string& path, const Parting& parting);
+  // Normalises a file's bytes while comparing them with the content, and builds the new
+  // content from where they part.
+  class Normaliser;
+  // Loads the file open as `fd` through its mapping: compared there, and built on from there
+  // when it differs. False when the file is not to be mapped or could not be read that way; it
+  // is then to be read.
+  bool LoadInPlace(int fd);
+  // Reads the file open as `fd`, comparing it with the content, and takes what it holds.
+  void ReadAndTake(int fd, const std::string& path);
+  // Takes what `normaliser` made of a file written as `source`, once it has been fed it all.
+  void TakeFrom(Normaliser& normaliser, Source source);
   char* DecodeBuffer();
   // The content stays; a file written as `source` gives it the kind that follows from that.
   void Keep(Source source);
   // A new content read from a file written as `source`, with its line index when the reading
   // built one.
-  void Take(std::string content, Source source, std::vector<std::uint32_t>* starts = nullptr);
+  // `shared` is how many leading bytes it has of the current content.
+  void Take(std::string content, Source source, std::vector<std::uint32_t>* starts = nullptr,
+            std::size_t shared = 0);
+  // What `content` is as UTF-8, its first `shared` bytes being those of the current content.
+  Utf8Scan ScanNew(const std::string& content, std::size_t shared) const;
   // The index is built from the content unless `starts` brings it.
   void Replace(std::string content, TextKind kind, Utf8Scan scan,
                std::vector<std::uint32_t>* starts = nullptr);

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,18 +33,34 @@
 // do not forward to these, and a nothrow new of the sanitizer's (Qt uses them) freed here
 // would be reported as a mismatch. The deletes are kept out of line, where the compiler
 // cannot see the pairing of new and free that it would otherwise warn about.
+// The bytes held through them are counted too.
 namespace {
 std::atomic<long> gAllocations{0};
+std::atomic<long> gHeldBytes{0};
+
+void* Allocate(std::size_t size) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p != nullptr) {
+    gHeldBytes.fetch_add(static_cast<long>(malloc_usable_size(p)), std::memory_order_relaxed);
+  }
+  return p;
+}
+
+void Free(void* p) {
+  if (p != nullptr) {
+    gHeldBytes.fetch_sub(static_cast<long>(malloc_usable_size(p)), std::memory_order_relaxed);
+  }
+  std::free(p);
+}
 }  // namespace
 
 void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  if (void* p = Allocate(size)) return p;
   throw std::bad_alloc();
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size == 0 ? 1 : size);
+  return Allocate(size);
 }
 void* operator new[](std::size_t size) {
   return operator new(size);
@@ -52,22 +69,22 @@ void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
   return operator new(size, tag);
 }
 [[gnu::noinline]] void operator delete(void* p) noexcept {
-  std::free(p);
+  Free(p);
 }
 [[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
+  Free(p);
 }
 [[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
+  Free(p);
 }
 [[gnu::noinline]] void operator delete[](void* p) noexcept {
-  std::free(p);
+  Free(p);
 }
 [[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
+  Free(p);
 }
 [[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
+  Free(p);
 }
 
 namespace velmora::store {
@@ -733,6 +750,27 @@ TEST(TextStoreTest, AChangeBuiltInPlaceBeyondTheCapacityLeavesTheContent) {
   store.LoadFromFile(folder.Write("text.txt", changed));
   EXPECT_TRUE(SameText(store.Text(), changed));
   EXPECT_EQ(LinesOf(store), LinesOfText(changed));
+}
+
+// The memory kept from a change for the next one is given back when the store lets go of
+// what it keeps for reloads.
+TEST(TextStoreTest, ReleaseFileGivesTheKeptMemoryBack) {
+  const TempFolder folder;
+  std::string text;
+  while (text.size() < 2 * TextStore::kMapThreshold) text += "a line of the text\r\n";
+  std::string changed = text;
+  changed[text.size() / 2] = 'b';
+  const long before = gHeldBytes.load();
+  {
+    TextStore store;
+    store.LoadFromFile(folder.Write("text.txt", text));
+    store.LoadFromFile(folder.Write("text.txt", changed));
+    const auto held = [&] { return static_cast<std::size_t>(gHeldBytes.load() - before); };
+    EXPECT_GT(held(), store.MemoryUsage() + text.size() / 2) << "the replaced text is kept";
+    store.ReleaseFile();
+    EXPECT_LE(held(), store.MemoryUsage() + 65536);
+  }
+  EXPECT_LE(gHeldBytes.load() - before, 65536);
 }
 
 TEST(TextStoreTest, SetTextLeavesEqualContentUntouched) {

@@ -296,6 +296,13 @@ void GiveBackLazily(const void* data, std::size_t bytes) {
 #endif
 }
 
+// Gives the memory of `buffer` back. Assigning an empty string would not: a string keeps its
+// memory when it is given one short enough to hold in place, and only its length changes.
+template <typename Buffer>
+void FreeBuffer(Buffer& buffer) {
+  Buffer().swap(buffer);
+}
+
 // Buffers at least this large are kept as spares once they are replaced.
 constexpr std::size_t kSpareThreshold = std::size_t{1} << 20;
 
@@ -304,7 +311,7 @@ constexpr std::size_t kSpareThreshold = std::size_t{1} << 20;
 // one is freed.
 template <typename Buffer>
 void KeepAsSpare(Buffer& spare, Buffer buffer) {
-  spare = Buffer();
+  FreeBuffer(spare);
   if (buffer.capacity() * sizeof(buffer[0]) < kSpareThreshold) return;
   GiveBackLazily(buffer.data(), buffer.capacity() * sizeof(buffer[0]));
   spare = std::move(buffer);
@@ -318,11 +325,11 @@ void ReserveFromSpare(Buffer& out, Buffer& spare, std::size_t wanted) {
     out.swap(spare);
     out.clear();
   } else {
-    spare = Buffer();
+    FreeBuffer(spare);  // before the new buffer is taken, not beside it
     out.reserve(wanted);
     AdviseHugePages(out.data(), out.capacity() * sizeof(out[0]));
   }
-  spare = Buffer();
+  FreeBuffer(spare);
 }
 
 }  // namespace
@@ -609,7 +616,7 @@ class TextStore::Normaliser {
 
   void CheckCapacity() {
     if (out_.size() > capacity_) {
-      out_ = std::string();  // free it before the report
+      FreeBuffer(out_);  // before the report
       throw Error("Text exceeds memo capacity");
     }
   }
@@ -818,6 +825,12 @@ void TextStore::FileMap::Release() {
   if (data_ != nullptr) ::munmap(data_, size_);
   data_ = nullptr;
   size_ = 0;
+}
+
+void TextStore::ReleaseFile() {
+  map_.Release();
+  FreeBuffer(spare_.text);
+  FreeBuffer(spare_.starts);
 }
 
 void TextStore::SetText(std::string bytes) {

@@ -90,10 +90,7 @@ class TextStore {
   // Lets go of what is kept for reloads: the mapping, so that a file deleted since gives its
   // disc space back (the next load maps the file again where it needs to; a load lets go of
   // it by itself when it finds the mapped file without a name left), and the spare.
-  void ReleaseFile() {
-    map_.Release();
-    spare_ = Spare();
-  }
+  void ReleaseFile();
 
   // The memory of a content and a line index replaced before, empty, its pages given back;
   // only the store's own reading code uses it.

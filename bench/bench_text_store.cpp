@@ -352,7 +352,10 @@ int main(int argc, char** argv) {
   reload("reload changed/128 MiB UTF-8", ReloadChanged, files.changedUtf8);
   reload("first load/128 MiB", FirstLoadOrChange, files.changed, false);
   reload("first change/128 MiB", FirstLoadOrChange, files.changed, true);
-  reload("compare floor/128 MiB", CompareFloor, files.unchanged[2].path);
+  for (const UnchangedFile& file : files.unchanged) {
+    if (file.kind == TextKind::kEightBit)
+      reload("compare floor/" + file.name, CompareFloor, file.path);
+  }
   benchmark::RegisterBenchmark("line lookup/128 MiB", LineLookup)->Repetitions(kRepetitions);
   benchmark::RegisterBenchmark("line baseline/128 MiB", LineBaseline)->Repetitions(kRepetitions);
 
@@ -384,14 +387,15 @@ int main(int argc, char** argv) {
                              velmora::bench::Millis(ours * 1e3), floorText("16 MiB LF"),
                              Ratio(ours, base), "≤ 1.3");
   }
-  {
+  for (const UnchangedFile& file : files.unchanged) {
     // An exact compare reads the file and the content, twice the bytes of reading the file.
-    const double ours = recorder.Median("reload unchanged/128 MiB");
-    const double base = recorder.Median("compare floor/128 MiB");
+    const double ours = recorder.Median("reload unchanged/" + file.name);
+    const double base = recorder.Median("compare floor/" + file.name);
     if (Measured(ours, base))
-      velmora::bench::AddRow("text reload unchanged 128 MiB, beside memcmp of the mapped file",
-                             velmora::bench::Millis(ours * 1e3), velmora::bench::Millis(base * 1e3),
-                             Ratio(ours, base), "report");
+      velmora::bench::AddRow(
+          "text reload unchanged " + file.name + ", beside memcmp of the mapped file",
+          velmora::bench::Millis(ours * 1e3), velmora::bench::Millis(base * 1e3), Ratio(ours, base),
+          "report");
   }
   {
     const double ours = recorder.Median("reload changed/128 MiB");

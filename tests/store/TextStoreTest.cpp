@@ -537,6 +537,37 @@ TEST(TextStoreTest, RandomTextsOverSeveralReadsMatchTheReference) {
   }
 }
 
+// A text saved with LF breaks is compared a block of 64 bytes at a time. A CR or a zero byte
+// anywhere among its lines, at a block's edges above all, is seen for what it makes of the
+// text, both in a file compared with the LF text's content and in the LF text compared with
+// what the file made.
+TEST(TextStoreTest, LineFeedTextsWithACarriageReturnOrZeroAnywhereAreComparedExactly) {
+  std::string base;
+  for (int i = 0; base.size() < 3000; ++i) base += std::string(1 + i % 70, 'a' + i % 26) + "\n";
+  const TempFolder folder;
+  const std::string basePath = folder.Write("base.txt", base);
+  for (std::size_t at : {0, 1, 31, 32, 62, 63, 64, 65, 127, 128, 129, 1000, 2047}) {
+    const std::string before = base.substr(0, at);
+    const std::vector<std::pair<const char*, std::string>> variants = {
+        {"a CR in place of a byte", before + "\r" + base.substr(at + 1)},
+        {"a CR before a byte", before + "\r" + base.substr(at)},
+        {"CR LF before a byte", before + "\r\n" + base.substr(at)},
+        {"a zero byte", before + '\0' + base.substr(at + 1)},
+    };
+    for (const auto& [name, raw] : variants) {
+      TextStore store;
+      store.LoadFromFile(basePath);
+      const std::uint64_t version = store.Version();
+      store.LoadFromFile(folder.Write("variant.txt", raw));
+      ASSERT_TRUE(SameText(store.Text(), Normalised(raw))) << name << " at " << at;
+      EXPECT_EQ(store.Version(), Normalised(raw) == Normalised(base) ? version : version + 1)
+          << name << " at " << at;
+      store.LoadFromFile(basePath);
+      ASSERT_TRUE(SameText(store.Text(), Normalised(base))) << name << " at " << at << ", back";
+    }
+  }
+}
+
 // A text large enough to be compared in place through the mapping, its breaks written every
 // way at random: it is seen to be the same text, and a byte changed anywhere, a break among
 // them, is seen.

@@ -156,32 +156,31 @@ struct Block {
   return EqualBits(a, Block{v, v});
 }
 
-// Passes the 64-byte blocks of raw[k, n) that hold lone LFs, no CR and no zero byte, and
-// normalise to exactly the content from m on, advancing k and m past them; stops at the first
-// block that does not, or that the content is too short for. How a text saved with LF breaks
-// is compared at the speed of memory: the bytes of a line that follows j lone LFs of the block
-// equal the content j bytes on, and at each LF's place the content has its CR. The content's
-// LF after that CR needs no looking at, as every CR of the content is followed by one. Blocks
-// of up to two breaks, which lines of ordinary length give, are compared without a branch;
-// more go line by line.
+// Passes the 64-byte blocks of raw[k, n) that normalise to exactly the content from m on and
+// whose breaks are lone LFs, advancing k and m past them; stops at the first block that does
+// not, or that the content is too short for. How a text saved with LF breaks is compared at
+// the speed of memory: the bytes of a line that follows j lone LFs of the block equal the
+// content j bytes on, and at each LF's place the content has its CR. The content's LF after
+// that CR needs no looking at, as every CR of the content is followed by one. Neither do the
+// block's other bytes need sorting out first: a zero byte never equals the content, and a CR
+// of the file that equals one of the content is followed in the block by a byte that is
+// compared with the content's LF, which no byte of the compared block equals. A CR can
+// therefore pass only as the block's last byte, where the content's next byte is its LF,
+// which is how the bytewise compare after the blocks takes it. Blocks of up to two breaks,
+// which lines of ordinary length give, are compared without a branch; more go line by line.
 [[gnu::target("avx2")]] void PassLoneLineFeedBlocks(const char* raw, std::size_t n, std::size_t& k,
                                                     const char* content, std::size_t size,
                                                     std::size_t& m) {
-  const __m256i cr = _mm256_set1_epi8(kCR);
+  // Worked on in registers: through the references, every step would wait for the last
+  // step's store.
+  std::size_t at = k;
+  std::size_t to = m;
   const __m256i lf = _mm256_set1_epi8(kLF);
-  const __m256i zero = _mm256_setzero_si256();
   const __m256i lfToCr = _mm256_set1_epi8(kLF ^ kCR);
-  while (k + 64 <= n) {
-    _mm_prefetch(raw + k + kFetchAhead, _MM_HINT_T0);
-    _mm_prefetch(content + m + kFetchAhead, _MM_HINT_T0);
-    const Block block = LoadBlock(raw + k);
-    const Block special{
-        _mm256_or_si256(_mm256_cmpeq_epi8(block.low, cr), _mm256_cmpeq_epi8(block.low, zero)),
-        _mm256_or_si256(_mm256_cmpeq_epi8(block.high, cr), _mm256_cmpeq_epi8(block.high, zero))};
-    if (!_mm256_testz_si256(_mm256_or_si256(special.low, special.high),
-                            _mm256_or_si256(special.low, special.high))) {
-      return;
-    }
+  while (at + 64 <= n) {
+    _mm_prefetch(raw + at + kFetchAhead, _MM_HINT_T0);
+    _mm_prefetch(content + to + kFetchAhead, _MM_HINT_T0);
+    const Block block = LoadBlock(raw + at);
     const Block feedBytes{_mm256_cmpeq_epi8(block.low, lf), _mm256_cmpeq_epi8(block.high, lf)};
     // The block with each LF turned into the CR the content must have in its place.
     const Block expected{_mm256_xor_si256(block.low, _mm256_and_si256(feedBytes.low, lfToCr)),
@@ -190,7 +189,7 @@ struct Block {
         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(feedBytes.low))} |
         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(feedBytes.high))} << 32;
     const auto count = static_cast<std::size_t>(std::popcount(feeds));
-    if (size - m < 66 + count) return;
+    if (size - to < 66 + count) break;
     std::uint64_t wrong = 0;
     if (count <= 2) {
       // The bits up to and with the first and the second LF; every bit when there is none.
@@ -199,25 +198,27 @@ struct Block {
       const std::uint64_t second = rest & -rest;
       const std::uint64_t upToFirst = first | (first - 1);
       const std::uint64_t upToSecond = second | (second - 1);
-      wrong = (upToFirst & ~EqualBits(expected, LoadBlock(content + m))) |
-              (upToSecond & ~upToFirst & ~EqualBits(expected, LoadBlock(content + m + 1))) |
-              (~upToSecond & ~EqualBits(expected, LoadBlock(content + m + 2)));
+      wrong = (upToFirst & ~EqualBits(expected, LoadBlock(content + to))) |
+              (upToSecond & ~upToFirst & ~EqualBits(expected, LoadBlock(content + to + 1))) |
+              (~upToSecond & ~EqualBits(expected, LoadBlock(content + to + 2)));
     } else {
       std::uint64_t done = 0;  // the bytes of the lines already compared
       for (std::size_t shift = 0;; ++shift) {
         // The bytes up to and with the next lone LF are compared `shift` bytes on.
         const std::uint64_t next = feeds & -feeds;
         const std::uint64_t upTo = next | (next - 1);
-        wrong |= upTo & ~done & ~EqualBits(expected, LoadBlock(content + m + shift));
+        wrong |= upTo & ~done & ~EqualBits(expected, LoadBlock(content + to + shift));
         if (feeds == 0) break;
         done |= upTo;
         feeds &= feeds - 1;
       }
     }
-    if (wrong != 0) return;
-    k += 64;
-    m += 64 + count;
+    if (wrong != 0) break;
+    at += 64;
+    to += 64 + count;
   }
+  k = at;
+  m = to;
 }
 
 // Passes the 64-byte blocks of raw[k, n) that are already normal (every CR followed by an LF

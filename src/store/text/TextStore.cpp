@@ -391,16 +391,6 @@ class TextStore::Normaliser {
     return !ended;
   }
 
-  // Starts building at once, the output having equalled the first `matched` bytes of the
-  // content until the raw byte at `fed`, which is the next to be fed: how a compare that
-  // parted from the content elsewhere hands over.
-  void ResumeBuilding(std::size_t matched, std::size_t fed) {
-    matched_ = matched;
-    fed_ = fed;
-    const std::size_t size = InputSize();
-    StartBuilding(matched_ + (size > fed_ ? size - fed_ : 0));
-  }
-
   // Called once after the last piece.
   void Finish() {
     if (!building_) {
@@ -413,27 +403,8 @@ class TextStore::Normaliser {
   }
 
   bool Changed() const { return building_; }
-  std::size_t Matched() const { return matched_; }
   // How many leading bytes the new content took from the current one.
   std::size_t Shared() const { return shared_; }
-
-  // Whether raw[0, n), the whole input, normalises to exactly the content. Fed instead of
-  // Feed/Finish; it builds nothing and touches nothing but the two texts and plain values.
-  // Where they part, `parted` is set to the offset of the first raw byte not yet used, and
-  // Matched() tells how much of the content the output had equalled by then.
-  bool MatchesWhole(const char* raw, std::size_t n, std::size_t& parted) {
-    std::size_t k = 0;
-    parted = n;
-    if (Compare(raw, n, k) == Step::kDiverged) {
-      parted = k;
-      return false;
-    }
-    if (OwesLineFeed()) {
-      if (matched_ == current_.size()) return false;
-      ++matched_;  // the content's LF after the matched CR
-    }
-    return matched_ == current_.size();
-  }
 
   // The line index of the new content, in the form TextStore keeps: the start of every line,
   // then the end of the last one plus two. Called after TakeResult.
@@ -771,23 +742,17 @@ bool TextStore::LoadInPlace(int fd) {
   if (bytes == nullptr) return false;
   Normaliser normaliser(content_, starts_, spare_, capacity_, size);
   Source source = Source::kPlain;
-  bool same = false;
   std::exception_ptr failure;
   // The mark is read within the guard too: the file may have been cut short since. A file
-  // cut short while it is read is read again, from its start.
+  // cut short while it is read is read again, from its start. The file goes through in pieces,
+  // so that where it parts from the content, each piece of the new content is copied while it
+  // is still in the cache from being looked through.
   const bool told = GuardedCompare([&] {
     source = SourceOf(bytes, size);
     // UTF-16 is compared as it is decoded, by reading.
     if (source == Source::kUtf16LE || source == Source::kUtf16BE) return false;
-    const std::size_t mark = MarkLength(source);
-    std::size_t parted = 0;
-    same = normaliser.MatchesWhole(bytes + mark, size - mark, parted);
-    if (same || parted == size - mark) return true;  // ended within the content: nothing to add
-    // The new content starts with what equalled the old one and is built on from the mapping.
     try {
-      normaliser.ResumeBuilding(normaliser.Matched(), parted);
-      // In pieces, each copied while it is still in the cache from being looked through.
-      for (std::size_t at = mark + parted; at < size; at += kReadChunk) {
+      for (std::size_t at = MarkLength(source); at < size; at += kReadChunk) {
         if (!normaliser.Feed(bytes + at, std::min(kReadChunk, size - at))) break;
       }
     } catch (...) {
@@ -797,11 +762,7 @@ bool TextStore::LoadInPlace(int fd) {
   });
   if (failure) std::rethrow_exception(failure);
   if (!told) return false;
-  if (same) {
-    Keep(source);
-  } else {
-    TakeFrom(normaliser, source);
-  }
+  TakeFrom(normaliser, source);
   return true;
 }
 

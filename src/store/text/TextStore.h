@@ -92,14 +92,13 @@ class TextStore {
   // it by itself when it finds the mapped file without a name left), and the spare.
   void ReleaseFile();
 
-  // The memory of a content and a line index replaced before, empty, its pages given back;
-  // only the store's own reading code uses it.
+ private:
+  // The memory of a content and a line index replaced before, empty, its pages given back.
   struct Spare {
     std::string text;
     std::vector<std::uint32_t> starts;
   };
 
- private:
   // A read-only view of a whole file, kept while the file keeps its identity and size. The
   // view shares the system's cache of the file, so it sees every later write to it.
   class FileMap {

@@ -376,7 +376,43 @@ std::unique_ptr<X11Session> X11Session::Start(std::string& problem, bool& noServ
     problem = "openbox did not start on " + session->display_;
     return nullptr;
   }
+  if (!session->SettleKeyboard()) {
+    problem = "openbox did not answer on " + session->display_;
+    return nullptr;
+  }
   return session;
+}
+
+bool X11Session::SettleKeyboard() const {
+  // The first key typed through XTEST moves the server's keyboard onto XTEST's own device, and
+  // the server tells every client that the keyboard mapping changed. The window manager then
+  // lets go of its key bindings and takes them again; a key pressed in between goes to the
+  // focused window instead, so that an Alt+F4 typed at once would reach the program and close
+  // nothing. So a key that does nothing is typed first, before any window is shown.
+  if (!Run({"xdotool", "key", "shift"}).Ok()) return false;
+  // The manager handles its events in order: once it has answered a request sent after the
+  // mapping change, it has taken its bindings again. It answers a frame extents request by
+  // setting the property on the window that asks, shown or not; one that comes while it is
+  // still starting goes unanswered, so the request is made again until an answer comes.
+  Connection& x = *x_;
+  const ::Window probe = XCreateSimpleWindow(x.display, x.root, 0, 0, 1, 1, 0, 0, 0);
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = probe;
+  request.xclient.message_type = x.Intern("_NET_REQUEST_FRAME_EXTENTS");
+  request.xclient.format = 32;
+  const bool answered = WaitUntil(
+      [&] {
+        if (!x.Longs(probe, "_NET_FRAME_EXTENTS").empty()) return true;
+        XSendEvent(x.display, x.root, False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &request);
+        XFlush(x.display);
+        return false;
+      },
+      milliseconds(5000));
+  XDestroyWindow(x.display, probe);
+  XFlush(x.display);
+  return answered;
 }
 
 bool X11Session::Arrange(const Desktop& desktop, std::string& problem) {

@@ -230,6 +230,10 @@ class X11Session {
   X11Session();
   // Sets up the screens and the resolution the desktop asks for, before the window manager.
   bool Arrange(const Desktop& desktop, std::string& problem);
+  // Types a key that does nothing and waits for the window manager to take its key bindings
+  // again after the change of keyboard that the first typed key brings; false when it never
+  // answers.
+  bool SettleKeyboard() const;
   std::vector<std::string> ChildEnvironment(const Account* account = nullptr) const;
 
   std::string display_;

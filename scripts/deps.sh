@@ -2,8 +2,9 @@
 # Installs the Debian packages the project needs, only those that are missing.
 set -euo pipefail
 
-# What building the program needs; each use adds its own.
-base=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg62-turbo-dev libgl-dev)
+# What building the program needs (fontconfig's headers for reading its configuration ahead at
+# start-up); each use adds its own.
+base=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg62-turbo-dev libgl-dev libfontconfig-dev)
 case "${1:-}" in
   # run.sh builds the program alone, with its fonts.
   --run) packages=("${base[@]}" fonts-liberation2 fontconfig) ;;

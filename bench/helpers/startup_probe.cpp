@@ -9,14 +9,18 @@
 #include "Unit2/Unit2.h"
 #include "helpers/FirstPaint.h"
 #include "kit/forms/Application.h"
+#include "kit/text/FontSetup.h"
 
 int main(int, char** argv) {
   using velmora::bench::Stamp;
   velmora::bench::SinceMain().start();
+  velmora::kit::FontConfigurationReader fonts;
   int argc = 1;
   char* args[] = {argv[0], nullptr};
   QApplication qt(argc, args);
   Stamp("Qt application");
+  fonts.Wait();
+  Stamp("font configuration read");
   velmora::kit::TApplication application;
   Stamp("application object");
   application.CreateForm(velmora::Form1);

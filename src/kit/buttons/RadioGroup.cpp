@@ -1,6 +1,8 @@
 #include "kit/buttons/RadioGroup.h"
 
+#include <QPainter>
 #include <QSignalBlocker>
+#include <QStyle>
 
 #include "kit/forms/Application.h"
 
@@ -59,6 +61,32 @@ void TRadioGroup::FixTabStop() {
   for (int i = 0; i < Count(); ++i) {
     buttons_[std::size_t(i)]->setFocusPolicy(i == checked ? Qt::StrongFocus : Qt::ClickFocus);
   }
+}
+
+void TRadioGroup::paintEvent(QPaintEvent*) {
+  // Drawn here rather than by the style, as the bevels are: some styles draw a group's frame
+  // from a picture, and loading the first picture of a run looks through every image format
+  // Qt has, which would weigh on the first paint of the settings window.
+  QPainter painter(this);
+  const QFontMetrics metrics = fontMetrics();
+  // The frame is two rectangles one pixel apart, shadow above highlight: a groove. It starts
+  // halfway down the caption.
+  const int top = metrics.height() / 2;
+  painter.setPen(ToQColor(clBtnShadow));
+  painter.drawRect(0, top, width() - 2, height() - top - 2);
+  painter.setPen(ToQColor(clBtnHighlight));
+  painter.drawRect(1, top + 1, width() - 2, height() - top - 2);
+  if (title().isEmpty()) return;
+  int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic;
+  if (!style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, this)) {
+    flags |= Qt::TextHideMnemonic;
+  }
+  const QRect caption = style()->itemTextRect(metrics, QRect(8, 0, width() - 16, metrics.height()),
+                                              flags, isEnabled(), title());
+  // The caption breaks the frame, with a little room on either side.
+  painter.fillRect(caption.adjusted(-2, 0, 2, 0), palette().brush(backgroundRole()));
+  style()->drawItemText(&painter, caption, flags, palette(), isEnabled(), title(),
+                        QPalette::WindowText);
 }
 
 void TRadioGroup::resizeEvent(QResizeEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
-// A group box of radio buttons, one item checked, one tab stop.
+// A group box of radio buttons, one item checked, one tab stop, in an etched frame broken by its
+// caption at the top left.
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -27,6 +28,7 @@ class TRadioGroup : public QGroupBox, public TControl {
   TNotifyEvent OnClick;
 
  protected:
+  void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void AppearanceChanged() override;
 

@@ -176,6 +176,12 @@ QFont TFont::ToQFont() const {
   font.setItalic(style_.Contains(TFontStyle::fsItalic));
   font.setUnderline(style_.Contains(TFontStyle::fsUnderline));
   font.setStrikeOut(style_.Contains(TFontStyle::fsStrikeOut));
+  // Text is drawn letter by letter from the font's own widths, as the classic desktop draws it,
+  // without the ligatures and contextual forms of text shaping; scripts that need shaping to be
+  // legible (Arabic, the Indic scripts and the like) are shaped all the same. Shaping a script
+  // in a face for the first time compiles that face's rules for it, which was a good part of
+  // what the settings window's first paint cost beyond a window of one label.
+  font.setStyleStrategy(QFont::PreferNoShaping);
   return font;
 }
 

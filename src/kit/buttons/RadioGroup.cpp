@@ -4,6 +4,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 
+#include "kit/controls/Bevel.h"
 #include "kit/forms/Application.h"
 
 namespace velmora::kit {
@@ -69,13 +70,9 @@ void TRadioGroup::paintEvent(QPaintEvent*) {
   // Qt has, which would weigh on the first paint of the settings window.
   QPainter painter(this);
   const QFontMetrics metrics = fontMetrics();
-  // The frame is two rectangles one pixel apart, shadow above highlight: a groove. It starts
-  // halfway down the caption.
+  // The frame is a lowered bevel's groove, from halfway down the caption.
   const int top = metrics.height() / 2;
-  painter.setPen(ToQColor(clBtnShadow));
-  painter.drawRect(0, top, width() - 2, height() - top - 2);
-  painter.setPen(ToQColor(clBtnHighlight));
-  painter.drawRect(1, top + 1, width() - 2, height() - top - 2);
+  PaintBevel(painter, QRect(0, top, width(), height() - top), TBevelStyle::bsLowered);
   if (title().isEmpty()) return;
   int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic;
   if (!style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, this)) {

@@ -14,18 +14,20 @@ void TBevel::SetStyle(TBevelStyle style) {
   update();
 }
 
-void TBevel::paintEvent(QPaintEvent*) {
-  // A frame is two rectangles one pixel apart: shadow and highlight, their
-  // order giving a groove (lowered) or a ridge (raised).
-  QPainter painter(this);
+void PaintBevel(QPainter& painter, const QRect& area, TBevelStyle style) {
   const QColor shadow = ToQColor(clBtnShadow);
   const QColor light = ToQColor(clBtnHighlight);
-  const QColor& first = style_ == TBevelStyle::bsLowered ? shadow : light;
-  const QColor& second = style_ == TBevelStyle::bsLowered ? light : shadow;
+  const QColor& first = style == TBevelStyle::bsLowered ? shadow : light;
+  const QColor& second = style == TBevelStyle::bsLowered ? light : shadow;
   painter.setPen(first);
-  painter.drawRect(0, 0, width() - 2, height() - 2);
+  painter.drawRect(area.x(), area.y(), area.width() - 2, area.height() - 2);
   painter.setPen(second);
-  painter.drawRect(1, 1, width() - 2, height() - 2);
+  painter.drawRect(area.x() + 1, area.y() + 1, area.width() - 2, area.height() - 2);
+}
+
+void TBevel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  PaintBevel(painter, rect(), style_);
 }
 
 }  // namespace velmora::kit

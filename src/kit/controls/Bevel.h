@@ -2,6 +2,8 @@
 // A bevel: a lowered or raised frame drawn on the window, beneath its
 // windowed components.
 
+#include <QPainter>
+#include <QRect>
 #include <QWidget>
 
 #include "kit/forms/Control.h"
@@ -9,6 +11,11 @@
 namespace velmora::kit {
 
 enum class TBevelStyle { bsLowered, bsRaised };
+
+// Draws a bevel's frame round `area`: two rectangles one pixel apart, shadow and highlight, their
+// order giving a groove (lowered) or a ridge (raised). Other frames of the classic look (the
+// radio group's) are drawn with it too.
+void PaintBevel(QPainter& painter, const QRect& area, TBevelStyle style);
 
 class TBevel : public QWidget, public TControl {
  public:

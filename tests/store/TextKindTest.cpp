@@ -342,6 +342,36 @@ TEST(TextKindTest, RandomTextsOfEveryKindMatchTheReference) {
   }
 }
 
+// A new text is scanned as UTF-8 a piece at a time as it is built: whichever byte of a
+// sequence the end of a piece falls on, the kind is that of the whole text, be it read fresh
+// or built on the mapping of a text it shares a start with; and a sequence cut short at the
+// very end still tells an 8-bit text.
+TEST(TextKindTest, SequencesAcrossTheEndsOfPiecesScanAsTheWhole) {
+  const std::string letters = Bytes(u8"ж中\U0001F600 ");  // 2, 3 and 4 bytes, and a space
+  const TempFolder folder;
+  for (std::size_t shift = 0; shift < letters.size(); ++shift) {
+    std::string text(shift, 'a');
+    while (text.size() < TextStore::kMapThreshold + TextStore::kReadChunk) {
+      for (int i = 0; i < 6; ++i) text += letters;
+      text += "\r\n";
+    }
+    for (const bool cutShort : {false, true}) {
+      const std::string written = cutShort ? text + "\xE4\xB8" : text;
+      const TextKind kind = cutShort ? TextKind::kEightBit : TextKind::kUtf8;
+      TextStore fresh;
+      fresh.LoadFromFile(folder.Write("text.txt", written));
+      EXPECT_EQ(fresh.Kind(), kind) << "fresh, shift " << shift << ", cut short " << cutShort;
+      // The same text changed early on, then back: each load is built on the mapping.
+      std::string changed = written;
+      changed[shift + 9] = 'b';  // the first space
+      fresh.LoadFromFile(folder.Write("text.txt", changed));
+      fresh.LoadFromFile(folder.Write("text.txt", written));
+      EXPECT_EQ(fresh.Kind(), kind) << "rebuilt, shift " << shift << ", cut short " << cutShort;
+      EXPECT_EQ(fresh.Text(), Loaded(written).content);
+    }
+  }
+}
+
 // Names of the shipped texts written in UTF-8; every other one is Windows-1251.
 const char* const kUtf8Samples[] = {"Сад.txt"};
 

@@ -356,11 +356,14 @@ class TextStore::Normaliser {
   // the lines it shares with the current one from it, and indexes the rest as it is built.
   //
   // `spare` holds the memory of a content and index replaced before, which a new content is
-  // built in when it has the room.
+  // built in when it has the room. `currentWellFormed` tells whether the current content is
+  // well-formed UTF-8, which lets a new content skip scanning the start it shares with it.
   Normaliser(const std::string& current, const std::vector<std::uint32_t>& currentStarts,
-             TextStore::Spare& spare, std::size_t capacity, std::size_t sizeHint, int fd = -1)
+             bool currentWellFormed, TextStore::Spare& spare, std::size_t capacity,
+             std::size_t sizeHint, int fd = -1)
       : current_(current),
         currentStarts_(currentStarts),
+        currentWellFormed_(currentWellFormed),
         spare_(spare),
         capacity_(capacity),
         sizeHint_(sizeHint),
@@ -388,6 +391,7 @@ class TextStore::Normaliser {
     const bool ended = Build(raw, n, k);
     fed_ += n;
     CheckCapacity();
+    ScanBuilt(false);
     return !ended;
   }
 
@@ -403,8 +407,6 @@ class TextStore::Normaliser {
   }
 
   bool Changed() const { return building_; }
-  // How many leading bytes the new content took from the current one.
-  std::size_t Shared() const { return shared_; }
 
   // The line index of the new content, in the form TextStore keeps: the start of every line,
   // then the end of the last one plus two. Called after TakeResult.
@@ -415,6 +417,13 @@ class TextStore::Normaliser {
     // memory a line may use.
     if (starts_.capacity() - starts_.size() > starts_.size() / 8 + 1024) starts_.shrink_to_fit();
     return std::move(starts_);
+  }
+
+  // The new content as UTF-8 from where its scan began. Called after Finish, before
+  // TakeResult.
+  TextStore::PartScan TakeScan() {
+    ScanBuilt(true);
+    return {scanFrom_, scan_};
   }
 
   std::string TakeResult() {
@@ -500,7 +509,13 @@ class TextStore::Normaliser {
   // output has equalled so far, reserving room for `expected` bytes in all.
   void StartBuilding(std::size_t expected) {
     building_ = true;
-    shared_ = matched_;
+    // The shared start needs no scan when the current content is well formed: up to where a
+    // sequence of it begins, it is whole sequences.
+    if (currentWellFormed_) {
+      std::size_t cut = std::min(matched_, current_.size());
+      while (cut > 0 && IsContinuation(current_[cut])) --cut;
+      scanFrom_ = scanned_ = cut;
+    }
     ReserveFromSpare(out_, spare_.text, std::min(expected, capacity_ + 1));
     out_.append(current_, 0, matched_);
     // Lines as many as the current content has for its size, and some to spare.
@@ -586,6 +601,33 @@ class TextStore::Normaliser {
     out_.swap(moved);
   }
 
+  static bool IsContinuation(char b) {
+    return (static_cast<unsigned char>(b) & 0xC0) == 0x80;
+  }
+
+  // Scans as UTF-8 what has been built since the last scan, while it is still in the cache:
+  // all of it at the end, else up to the last byte that may start a sequence, which is
+  // scanned with the next piece. A split before such a byte parts no well-formed sequence,
+  // so the pieces' scans add up to the whole one's; and more than three continuation bytes
+  // in a row are ill formed wherever the split falls.
+  void ScanBuilt(bool all) {
+    if (!scan_.valid) return;  // nothing can make it well formed again
+    const std::size_t size = out_.size();
+    std::size_t end = size;
+    if (!all) {
+      for (std::size_t p = size; p > scanned_ && p + 4 > size; --p) {
+        if (!IsContinuation(out_[p - 1])) {
+          end = p - 1;
+          break;
+        }
+      }
+    }
+    const Utf8Scan part = ScanUtf8(std::string_view(out_).substr(scanned_, end - scanned_));
+    scan_.valid = part.valid;
+    scan_.multiByte = scan_.multiByte || part.multiByte;
+    scanned_ = end;
+  }
+
   void CheckCapacity() {
     if (out_.size() > capacity_) {
       FreeBuffer(out_);  // before the report
@@ -595,17 +637,20 @@ class TextStore::Normaliser {
 
   const std::string& current_;
   const std::vector<std::uint32_t>& currentStarts_;
+  const bool currentWellFormed_;
   TextStore::Spare& spare_;
   const std::size_t capacity_;
   const std::size_t sizeHint_;
   const int fd_;
   std::size_t fed_ = 0;      // raw bytes fed so far
   std::size_t matched_ = 0;  // content bytes equal to the output so far, while comparing
-  std::size_t shared_ = 0;   // content bytes the new content starts with
   bool owedLF_ = false;
   bool building_ = false;
   std::string out_;
   std::vector<std::uint32_t> starts_;  // the line index of out_, without its closing entry
+  std::size_t scanFrom_ = 0;           // where the scan of out_ as UTF-8 began
+  std::size_t scanned_ = 0;            // and how far it has come
+  Utf8Scan scan_{true, false};
 };
 
 namespace {
@@ -655,7 +700,7 @@ std::size_t ReadSome(int fd, const std::string& path, char* into, std::size_t n)
 
 void TextStore::ReadAndTake(int fd, const std::string& path) {
   char* buffer = buffer_.get();
-  Normaliser normaliser(content_, starts_, spare_, capacity_, 0, fd);
+  Normaliser normaliser(content_, starts_, scan_.valid, spare_, capacity_, 0, fd);
   // The first piece tells how the file is written; a mark is three bytes at most.
   std::size_t got = ReadSome(fd, path, buffer, kReadChunk);
   for (std::size_t more = got; more > 0 && got < 3;) {
@@ -691,9 +736,10 @@ void TextStore::TakeFrom(Normaliser& normaliser, Source source) {
     Keep(source);
     return;
   }
+  const PartScan scanned = normaliser.TakeScan();
   std::string content = normaliser.TakeResult();
   std::vector<std::uint32_t> starts = normaliser.TakeStarts(content);
-  Take(std::move(content), source, &starts, normaliser.Shared());
+  Take(std::move(content), source, &starts, &scanned);
 }
 
 TextStore::Source TextStore::SourceOf(const char* bytes, std::size_t n) {
@@ -740,7 +786,7 @@ bool TextStore::LoadInPlace(int fd) {
   }
   const char* bytes = map_.View(fd, info.st_dev, info.st_ino, size);
   if (bytes == nullptr) return false;
-  Normaliser normaliser(content_, starts_, spare_, capacity_, size);
+  Normaliser normaliser(content_, starts_, scan_.valid, spare_, capacity_, size);
   Source source = Source::kPlain;
   std::exception_ptr failure;
   // The mark is read within the guard too: the file may have been cut short since. A file
@@ -796,7 +842,7 @@ void TextStore::ReleaseFile() {
 }
 
 void TextStore::SetText(std::string bytes) {
-  Normaliser normaliser(content_, starts_, spare_, capacity_, bytes.size());
+  Normaliser normaliser(content_, starts_, scan_.valid, spare_, capacity_, bytes.size());
   normaliser.Feed(bytes.data(), bytes.size());
   normaliser.Finish();
   if (!normaliser.Changed()) return;
@@ -850,20 +896,20 @@ bool HasNonAscii(const char* p, std::size_t n) {
 
 }  // namespace
 
-Utf8Scan TextStore::ScanNew(const std::string& content, std::size_t shared) const {
-  if (!scan_.valid || shared == 0) return ScanUtf8(content);
-  // The shared start, cut back to where a sequence of the current content begins, is well
-  // formed: only the rest of the new content needs scanning, and the start only for a byte
-  // that is not ASCII, which a text with any is likely to show at once.
-  std::size_t cut = std::min(shared, content_.size());
-  while (cut > 0 && (static_cast<unsigned char>(content_[cut]) & 0xC0) == 0x80) --cut;
-  const Utf8Scan rest = ScanUtf8(std::string_view(content).substr(cut));
-  return {rest.valid, rest.multiByte || (scan_.multiByte && HasNonAscii(content.data(), cut))};
+Utf8Scan TextStore::ScanNew(const std::string& content, const PartScan* scanned) const {
+  if (scanned == nullptr) return ScanUtf8(content);
+  // The start ahead of the scanned part is the current content's, and well formed: it only
+  // needs looking at for a byte that is not ASCII, which a text with any is likely to show at
+  // once.
+  const Utf8Scan& rest = scanned->scan;
+  const std::size_t cut = scanned->from;
+  return {rest.valid,
+          rest.multiByte || (cut > 0 && scan_.multiByte && HasNonAscii(content.data(), cut))};
 }
 
 void TextStore::Take(std::string content, Source source, std::vector<std::uint32_t>* starts,
-                     std::size_t shared) {
-  Utf8Scan scan = ScanNew(content, shared);
+                     const PartScan* scanned) {
+  Utf8Scan scan = ScanNew(content, scanned);
   if (source == Source::kPlain) {
     Replace(std::move(content), LooksLikeUtf8(scan) ? TextKind::kUtf8 : TextKind::kEightBit, scan,
             starts);

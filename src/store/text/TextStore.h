@@ -139,13 +139,18 @@ class TextStore {
   char* DecodeBuffer();
   // The content stays; a file written as `source` gives it the kind that follows from that.
   void Keep(Source source);
+  // How a new content scans as UTF-8 from `from` on; ahead of that it has the current
+  // content's bytes, up to where a sequence of them begins.
+  struct PartScan {
+    std::size_t from = 0;
+    Utf8Scan scan;
+  };
   // A new content read from a file written as `source`, with its line index when the reading
-  // built one.
-  // `shared` is how many leading bytes it has of the current content.
+  // built one, and its scan as UTF-8 when the reading took that.
   void Take(std::string content, Source source, std::vector<std::uint32_t>* starts = nullptr,
-            std::size_t shared = 0);
-  // What `content` is as UTF-8, its first `shared` bytes being those of the current content.
-  Utf8Scan ScanNew(const std::string& content, std::size_t shared) const;
+            const PartScan* scanned = nullptr);
+  // What `content` is as UTF-8, from its scan in part where there is one.
+  Utf8Scan ScanNew(const std::string& content, const PartScan* scanned) const;
   // The index is built from the content unless `starts` brings it.
   void Replace(std::string content, TextKind kind, Utf8Scan scan,
                std::vector<std::uint32_t>* starts = nullptr);

@@ -288,6 +288,12 @@ TEST(TextKindTest, SetTextKeepsTheKind) {
   store.LoadFromFile(folder.Write("text.txt", "\xe6"));
   store.SetText(Bytes(u8"ёж"));
   EXPECT_EQ(store.Kind(), TextKind::kEightBit);
+  // The text set was scanned all the same: loading the same bytes keeps the content, and
+  // tells them as UTF-8 from that scan.
+  const std::uint64_t version = store.Version();
+  store.LoadFromFile(folder.Write("text.txt", Bytes(u8"ёж")));
+  EXPECT_EQ(store.Kind(), TextKind::kUtf8);
+  EXPECT_EQ(store.Version(), version + 1);  // the kind changed, the content did not
 }
 
 TEST(TextKindTest, AMendedTextBeyondTheCapacityIsRefused) {

@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include "store/text/Unicode.h"
+
 namespace velmora::kit {
 
 TMemo::TMemo(QWidget* parent, std::string name)
@@ -19,7 +21,7 @@ std::size_t LastCharacter(const std::string& text, store::TextKind kind) {
   std::size_t length = text.empty() ? 0 : 1;
   if (kind == store::TextKind::kUtf8) {
     while (length < text.size() && length < 4 &&
-           (static_cast<unsigned char>(text[text.size() - length]) & 0xC0) == 0x80) {
+           store::IsContinuationByte(text[text.size() - length])) {
       ++length;
     }
   }

@@ -513,7 +513,7 @@ class TextStore::Normaliser {
     // sequence of it begins, it is whole sequences.
     if (currentWellFormed_) {
       std::size_t cut = std::min(matched_, current_.size());
-      while (cut > 0 && IsContinuation(current_[cut])) --cut;
+      while (cut > 0 && IsContinuationByte(current_[cut])) --cut;
       scanFrom_ = scanned_ = cut;
     }
     ReserveFromSpare(out_, spare_.text, std::min(expected, capacity_ + 1));
@@ -601,10 +601,6 @@ class TextStore::Normaliser {
     out_.swap(moved);
   }
 
-  static bool IsContinuation(char b) {
-    return (static_cast<unsigned char>(b) & 0xC0) == 0x80;
-  }
-
   // Scans as UTF-8 what has been built since the last scan, while it is still in the cache:
   // all of it at the end, else up to the last byte that may start a sequence, which is
   // scanned with the next piece. A split before such a byte parts no well-formed sequence,
@@ -616,7 +612,7 @@ class TextStore::Normaliser {
     std::size_t end = size;
     if (!all) {
       for (std::size_t p = size; p > scanned_ && p + 4 > size; --p) {
-        if (!IsContinuation(out_[p - 1])) {
+        if (!IsContinuationByte(out_[p - 1])) {
           end = p - 1;
           break;
         }
@@ -846,9 +842,10 @@ void TextStore::SetText(std::string bytes) {
   normaliser.Feed(bytes.data(), bytes.size());
   normaliser.Finish();
   if (!normaliser.Changed()) return;
+  const PartScan scanned = normaliser.TakeScan();
   std::string content = normaliser.TakeResult();
   std::vector<std::uint32_t> starts = normaliser.TakeStarts(content);
-  const Utf8Scan scan = ScanUtf8(content);
+  const Utf8Scan scan = ScanNew(content, &scanned);
   Replace(std::move(content), kind_, scan, &starts);
 }
 

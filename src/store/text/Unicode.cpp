@@ -75,7 +75,7 @@ std::size_t Utf8Prefix(std::string_view bytes, std::size_t characters) {
   // Every byte but a continuation byte starts a character.
   std::size_t seen = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80 && seen++ == characters) return i;
+    if (!IsContinuationByte(bytes[i]) && seen++ == characters) return i;
   }
   return bytes.size();
 }

@@ -20,6 +20,11 @@ struct Utf8Scan {
   bool operator==(const Utf8Scan&) const = default;
 };
 
+// Whether `b` continues a UTF-8 sequence rather than starting one (0x80-0xBF).
+inline bool IsContinuationByte(char b) {
+  return (static_cast<unsigned char>(b) & 0xC0) == 0x80;
+}
+
 // Scans the whole of `bytes`: sixteen bytes at a time while they are ASCII or two-byte
 // sequences, which is nearly all of a Cyrillic or Latin text, and sequence by sequence
 // elsewhere.

@@ -368,7 +368,11 @@ TEST_F(EndToEnd, AutoRunShowsAUtf8TextAsItsCp1251Twin) {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     std::optional<WindowId> display;
     ASSERT_NO_FATAL_FAILURE(StartAutoRun(path, display));
+    // The first steady width may be "Label1", the caption before the first tick on a busy
+    // machine: widths count from the first change on, and the lines come round again.
     int last = -1;
+    int first = -1;
+    bool moved = false;
     WaitUntil(
         [&] {
           const QImage shot = session_->GrabWindow(*display);
@@ -383,7 +387,11 @@ TEST_F(EndToEnd, AutoRunShowsAUtf8TextAsItsCp1251Twin) {
             }
           }
           const int width = right - left + 1;
-          if (right >= 0 && width == last) widths[run].insert(width);
+          if (right >= 0 && width == last) {
+            if (first < 0) first = width;
+            moved = moved || width != first;
+            if (moved) widths[run].insert(width);
+          }
           last = right >= 0 ? width : -1;
           return widths[run].size() >= 3;
         },

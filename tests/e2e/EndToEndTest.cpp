@@ -196,11 +196,15 @@ class EndToEnd : public ::testing::Test {
   }
 
   // The program's windows other than the settings window and its dialogs.
+  // The window manager gives a window it maps the focus a little later: until it has, a key
+  // meant for another window could reach this one once the focus moves.
   std::optional<WindowId> WaitForDisplay(const std::function<bool(WindowId)>& also) const {
-    return session_->WaitForWindow([&](WindowId window) {
+    const auto display = session_->WaitForWindow([&](WindowId window) {
       return window != settings_ && session_->WindowPid(window) == program_.Pid() &&
              !session_->TransientFor(window) && also(window);
     });
+    if (display) WaitUntil([&] { return session_->ActiveWindow() == *display; });
+    return display;
   }
 
   // Clicks "Старт" and waits for the display window to be held maximised with its frame over

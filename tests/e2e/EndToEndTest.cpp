@@ -379,12 +379,18 @@ TEST_F(EndToEnd, AutoRunShowsAUtf8TextAsItsCp1251Twin) {
     bool moved = false;
     WaitUntil(
         [&] {
-          const QImage shot = session_->GrabWindow(*display);
-          const int height = shot.height();
+          // Only the label's rows, read a row at a time: on a busy machine a slow look would
+          // rarely catch one line on two shots in a row.
+          const QRect window = session_->Geometry(*display);
+          const int top = window.height() * 2 / 5;
+          const QImage shot = session_->Grab(
+              QRect(window.x() + 2, window.y() + top, window.width() - 4,
+                    window.height() - top - 2));
           int left = shot.width(), right = -1;
-          for (int y = height * 2 / 5; y < height - 2; ++y) {
-            for (int x = 2; x < shot.width() - 2; ++x) {
-              if (IsTextGrey(shot.pixel(x, y))) {
+          for (int y = 0; y < shot.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+            for (int x = 0; x < shot.width(); ++x) {
+              if (IsTextGrey(row[x])) {
                 left = std::min(left, x);
                 right = std::max(right, x);
               }
@@ -399,7 +405,7 @@ TEST_F(EndToEnd, AutoRunShowsAUtf8TextAsItsCp1251Twin) {
           last = right >= 0 ? width : -1;
           return widths[run].size() >= 3;
         },
-        milliseconds(20000));
+        milliseconds(60000));
     ASSERT_TRUE(session_->Keys(*display, {"alt+F4"}));
     ASSERT_TRUE(session_->WaitGone(*display));
     ASSERT_TRUE(session_->Keys(settings_, {"alt+F4"}));

@@ -197,5 +197,45 @@ TEST(FolderListingWorkingFolderTest, UnreadableWorkingFolderDoesNotStopTheChange
   }
 }
 
+// A reading folder that may be entered but not listed: the change to it succeeds, its reading
+// fails, and the listing then holds no names, not those of the folder it came from, which an
+// Auto run would join with the reading folder's path. Run as an ordinary user.
+TEST(FolderListingReadingFolderTest, AFolderEnteredButNotListedLeavesNoNames) {
+  struct Case {
+    const char* name;
+    bool userOwns;  // the acting user owns the reading folder, else root does
+    mode_t mode;
+  };
+  const Case cases[] = {{"others may only pass", false, 0311},
+                        {"its owner may not list it", true, 0311},
+                        {"no one may list it", false, 0111}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    velmora::testing::UserFolder root;
+    const std::string work = root.Path("work");
+    const std::string reading = root.Path("To_read");
+    fs::create_directories(work);
+    fs::create_directories(reading);
+    std::ofstream(work + "/here.txt") << "text";
+    std::ofstream(reading + "/text.txt") << "text";
+    if (c.userOwns) {
+      ASSERT_EQ(::chown(reading.c_str(), velmora::testing::ActingUser(),
+                        velmora::testing::ActingGroup()),
+                0);
+    }
+    ASSERT_EQ(::chmod(reading.c_str(), c.mode), 0);
+    velmora::testing::AsUser([&] {
+      ASSERT_EQ(::chdir(work.c_str()), 0);
+      FolderListing listing;
+      ASSERT_EQ(listing.Items(), std::vector<std::string>{"here.txt"});
+      EXPECT_EQ(ErrorOf([&] { listing.SetDirectory(reading + "/"); }), "File access denied");
+      EXPECT_EQ(listing.Count(), 0);
+      EXPECT_EQ(ErrorOf([&] { listing.Item(0); }), "List index out of bounds (0)");
+      EXPECT_EQ(listing.Directory(), reading + "/");
+      EXPECT_EQ(CurrentDirectory(), reading);
+    });
+  }
+}
+
 }  // namespace
 }  // namespace velmora::store

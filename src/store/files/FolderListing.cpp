@@ -91,6 +91,9 @@ void FolderListing::SetDirectory(const std::string& path) {
   const std::string target = FullPath(path);
   if (::chdir(target.c_str()) != 0) throw FolderError(errno);
   directory_ = WithSeparator(target);
+  // The names read above belong to the folder just left: a new folder that may be entered but
+  // not listed must leave none of them behind.
+  items_.clear();
   items_ = ReadNames();
 }
 

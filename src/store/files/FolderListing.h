@@ -22,7 +22,9 @@ class FolderListing {
   // that folder) and reads it. A folder the listing has that cannot be read gives no names and
   // does not stop the change. A failed change raises "File not found" when the folder does
   // not exist, "File access denied" when it may not be entered, or "I/O error <code>", and
-  // leaves the listing on its folder with the names just read from it.
+  // leaves the listing on its folder with the names just read from it. A folder that is
+  // entered but cannot be read raises the same texts, and the listing is then on that folder
+  // with no names.
   void SetDirectory(const std::string& path);
 
   // The folder's full path, ending with a separator.

@@ -178,6 +178,13 @@ class EndToEnd : public ::testing::Test {
   // Selects the Auto mode and starts a run from the keyboard; `display` is
   // the display window once it shows the text's path as its caption.
   void StartAutoRun(const std::string& path, std::optional<WindowId>& display) {
+    StartAutoRun([&](const std::string& caption) { return caption == path; }, display);
+    ASSERT_TRUE(display) << "no display window captioned " << path;
+  }
+
+  // The same, for a display window whose caption passes `isPath`.
+  void StartAutoRun(const std::function<bool(const std::string&)>& isPath,
+                    std::optional<WindowId>& display) {
     // Eight Tabs from "Обзор..." reach the reading-mode group. Up, then Space,
     // select "Auto" whichever of its items has the focus; selecting it hides
     // "Обзор...". Five Shift+Tabs go back to "Старт", and Enter presses it.
@@ -191,8 +198,8 @@ class EndToEnd : public ::testing::Test {
     keys.assign(5, "shift+Tab");
     keys.push_back("Return");
     ASSERT_TRUE(session_->Keys(settings_, keys));
-    display = WaitForDisplay([&](WindowId window) { return session_->WindowName(window) == path; });
-    ASSERT_TRUE(display) << "no display window captioned " << path;
+    display = WaitForDisplay([&](WindowId window) { return isPath(session_->WindowName(window)); });
+    ASSERT_TRUE(display) << "no display window with the text's path as its caption";
   }
 
   // The program's windows other than the settings window and its dialogs.
@@ -554,6 +561,47 @@ TEST_F(EndToEnd, AnOrdinaryUserSavesIntoARootOwnedProgramFolder) {
   EXPECT_EQ(after.st_uid, 0u);
   EXPECT_EQ(after.st_gid, 0u);
   EXPECT_EQ(after.st_mode & 07777, 0666u);
+}
+
+// A program folder whose name is not UTF-8 (Windows-1251 bytes, as a folder copied from such
+// a disc keeps them): the program finds its settings file and its reading folder there, shows
+// no error, and its save at closing goes into that folder, so it ends as it should. An ordinary
+// user runs it from a folder of the user's own, as one unpacked in the home folder.
+TEST_F(EndToEnd, AProgramFolderWhoseNameIsNotUtf8HoldsItsSettingsAndItsTexts) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs a second account: the suite runs as an ordinary user";
+  const std::string name = "\xcf\xf0\xee\xe3\xf0\xe0\xec\xec\xe0 \xff";  // "Программа я"
+  folder_ = std::make_unique<ProgramFolder>(VELMORA_PROGRAM_DIR "/Velmora", name);
+  folder_->WriteFile("Config.ini", kSettings);
+  folder_->WriteText("text.txt", kText);
+  const Account user = folder_->OpenTo(65534, 65534);
+  for (const std::string& path : {folder_->Path(), folder_->Path() + "/Config.ini",
+                                  folder_->Path() + "/To_read"}) {
+    ASSERT_EQ(chown(path.c_str(), user.uid, user.gid), 0) << path;
+  }
+
+  ASSERT_NO_FATAL_FAILURE(StartProgram(&user));
+  EXPECT_TRUE(OutlineIs(session_->GrabWindow(settings_), kSample, kBackground))
+      << "the sample does not have the settings file's colour";
+  EXPECT_EQ(session_->Windows(), std::vector<WindowId>{settings_}) << "an error was reported";
+
+  // The Auto run draws the text of this folder's To_read; the caption's bytes that are not
+  // UTF-8 are the window system's business, its ends are plain.
+  std::optional<WindowId> display;
+  ASSERT_NO_FATAL_FAILURE(StartAutoRun(
+      [&](const std::string& caption) {
+        return caption.starts_with(folder_->Root() + "/") &&
+               caption.ends_with("/To_read/text.txt");
+      },
+      display));
+  // Once the display has its text, the window manager is done giving it the focus, and the
+  // close goes to the settings window.
+  ASSERT_TRUE(WaitUntil([&] { return PanelPainted(session_->GrabWindow(*display)); }))
+      << "the display never showed the text";
+  ASSERT_TRUE(session_->Keys(settings_, {"alt+F4"}));
+  EXPECT_EQ(program_.WaitExit(), 0);
+  const std::string saved = folder_->ReadFile("Config.ini").value_or("");
+  EXPECT_THAT(saved, HasSubstr("Delay=10\r\n"));
+  EXPECT_THAT(saved, HasSubstr("fonecolor=65535\r\n"));
 }
 
 TEST_F(EndToEnd, ClosingTheSettingsWindowWhileTheDisplayIsOpenEndsTheProgram) {

@@ -178,6 +178,13 @@ class EndToEnd : public ::testing::Test {
   // Selects the Auto mode and starts a run from the keyboard; `display` is
   // the display window once it shows the text's path as its caption.
   void StartAutoRun(const std::string& path, std::optional<WindowId>& display) {
+    StartAutoRun([&](const std::string& caption) { return caption == path; }, display);
+    ASSERT_TRUE(display) << "no display window captioned " << path;
+  }
+
+  // The same, for a display window whose caption passes `isPath`.
+  void StartAutoRun(const std::function<bool(const std::string&)>& isPath,
+                    std::optional<WindowId>& display) {
     // Eight Tabs from "Обзор..." reach the reading-mode group. Up, then Space,
     // select "Auto" whichever of its items has the focus; selecting it hides
     // "Обзор...". Five Shift+Tabs go back to "Старт", and Enter presses it.
@@ -191,8 +198,8 @@ class EndToEnd : public ::testing::Test {
     keys.assign(5, "shift+Tab");
     keys.push_back("Return");
     ASSERT_TRUE(session_->Keys(settings_, keys));
-    display = WaitForDisplay([&](WindowId window) { return session_->WindowName(window) == path; });
-    ASSERT_TRUE(display) << "no display window captioned " << path;
+    display = WaitForDisplay([&](WindowId window) { return isPath(session_->WindowName(window)); });
+    ASSERT_TRUE(display) << "no display window with the text's path as its caption";
   }
 
   // The program's windows other than the settings window and its dialogs.
@@ -572,6 +579,90 @@ TEST_F(EndToEnd, AnOrdinaryUserSavesIntoARootOwnedProgramFolder) {
   EXPECT_EQ(after.st_uid, 0u);
   EXPECT_EQ(after.st_gid, 0u);
   EXPECT_EQ(after.st_mode & 07777, 0666u);
+}
+
+// A program folder whose name is not UTF-8 (Windows-1251 bytes, as a folder copied from such
+// a disc keeps them), with the settings file and one text, which an ordinary user runs from a
+// folder of the user's own, as one unpacked in the home folder.
+class OddProgramFolder : public EndToEnd {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0)
+      GTEST_SKIP() << "needs a second account: the suite runs as an ordinary user";
+    EndToEnd::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const std::string name = "\xcf\xf0\xee\xe3\xf0\xe0\xec\xec\xe0 \xff";  // "Программа я"
+    folder_ = std::make_unique<ProgramFolder>(VELMORA_PROGRAM_DIR "/Velmora", name);
+    folder_->WriteFile("Config.ini", kSettings);
+    user_ = folder_->OpenTo(65534, 65534);
+    for (const std::string& path :
+         {folder_->Path(), folder_->Path() + "/Config.ini", folder_->Path() + "/To_read"}) {
+      ASSERT_EQ(chown(path.c_str(), user_.uid, user_.gid), 0) << path;
+    }
+  }
+
+  // Whether a caption is the path of the text `name` of the reading folder: the caption shows
+  // bytes that are not UTF-8 as replacement characters, so its plain ends are compared.
+  bool IsTextPath(const std::string& caption, const std::string& name) const {
+    return caption.starts_with(folder_->Root() + "/") &&
+           caption.ends_with("/To_read/" + QString::fromUtf8(name).toStdString());
+  }
+
+  // Closes the settings window once the display shows its text, and checks the program ended
+  // with the choices saved into the program folder.
+  void CloseOnceShown(WindowId display) {
+    // Once the display has its text, the window manager is done giving it the focus, and the
+    // close goes to the settings window.
+    ASSERT_TRUE(WaitUntil([&] { return PanelPainted(session_->GrabWindow(display)); }))
+        << "the display never showed the text";
+    ASSERT_TRUE(session_->Keys(settings_, {"alt+F4"}));
+    EXPECT_EQ(program_.WaitExit(), 0);
+    const std::string saved = folder_->ReadFile("Config.ini").value_or("");
+    EXPECT_THAT(saved, HasSubstr("Delay=10\r\n"));
+    EXPECT_THAT(saved, HasSubstr("fonecolor=65535\r\n"));
+  }
+
+  Account user_;
+};
+
+// The program finds its settings file and its reading folder there, shows no error, an Auto run
+// reads the folder's text, and the save at closing goes into the folder.
+TEST_F(OddProgramFolder, HoldsTheSettingsAndTheTextsOfTheAutoMode) {
+  folder_->WriteText("text.txt", kText);
+  ASSERT_NO_FATAL_FAILURE(StartProgram(&user_));
+  EXPECT_TRUE(OutlineIs(session_->GrabWindow(settings_), kSample, kBackground))
+      << "the sample does not have the settings file's colour";
+  EXPECT_EQ(session_->Windows(), std::vector<WindowId>{settings_}) << "an error was reported";
+
+  std::optional<WindowId> display;
+  ASSERT_NO_FATAL_FAILURE(StartAutoRun(
+      [&](const std::string& caption) { return IsTextPath(caption, "text.txt"); }, display));
+  ASSERT_NO_FATAL_FAILURE(CloseOnceShown(*display));
+}
+
+// The open dialog starts in that folder's To_read and lists its one text, whose name is in
+// Windows-1251 too; chosen from the list with the keyboard, it is loaded by its bytes, and the
+// Manual run shows it.
+TEST_F(OddProgramFolder, TheOpenDialogListsAndLoadsATextWhoseNameIsNotUtf8) {
+  const std::string name = "\xcf\xf0\xee\xe1\xe0.txt";  // "Проба.txt"
+  folder_->WriteText(name, kText);
+  ASSERT_NO_FATAL_FAILURE(StartProgram(&user_));
+  // The focus starts on "Обзор...": Enter opens the dialog, with the focus in its name box;
+  // Shift+Tab goes to the list, Space chooses its one entry, Enter confirms it.
+  ASSERT_TRUE(session_->Keys(settings_, {"Return"}));
+  const auto dialog = session_->WaitForWindow(
+      [&](WindowId window) { return session_->TransientFor(window) == settings_; });
+  ASSERT_TRUE(dialog) << "Enter at start opened no dialog";
+  ASSERT_TRUE(session_->Keys(*dialog, {"shift+Tab", "space", "Return"}));
+  ASSERT_TRUE(session_->WaitGone(*dialog));
+  EXPECT_EQ(session_->Windows(), std::vector<WindowId>{settings_}) << "an error was reported";
+
+  // Three Tabs from "Обзор..." reach "Старт".
+  ASSERT_TRUE(session_->Keys(settings_, {"Tab", "Tab", "Tab", "Return"}));
+  const auto display = WaitForDisplay(
+      [&](WindowId window) { return IsTextPath(session_->WindowName(window), name); });
+  ASSERT_TRUE(display) << "no display window with the text's path as its caption";
+  ASSERT_NO_FATAL_FAILURE(CloseOnceShown(*display));
 }
 
 TEST_F(EndToEnd, ClosingTheSettingsWindowWhileTheDisplayIsOpenEndsTheProgram) {

@@ -186,10 +186,10 @@ void ChildProcess::Kill() {
 // ---------------------------------------------------------------------------
 // ProgramFolder
 
-ProgramFolder::ProgramFolder(const std::string& executable)
+ProgramFolder::ProgramFolder(const std::string& executable, const std::string& name)
     : root_(MakeTempDir("velmora-e2e-XXXXXX")) {
   if (root_.empty()) throw std::runtime_error("cannot make a temporary program folder");
-  path_ = root_ + "/program";
+  path_ = root_ + "/" + name;
   fs::create_directories(path_ + "/To_read");
   fs::copy_file(executable, Executable(), fs::copy_options::overwrite_existing);
   fs::permissions(Executable(), fs::perms::owner_all, fs::perm_options::add);

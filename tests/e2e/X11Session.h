@@ -130,17 +130,19 @@ struct Account {
 };
 
 // A temporary program folder, removed with everything in it at the end:
-// <root>/program/ holds the executable's copy, To_read/ and Config.ini, and
-// <root>/program.log what the program prints.
+// <root>/program/ (or another name's bytes) holds the executable's copy, To_read/ and
+// Config.ini, and <root>/program.log what the program prints.
 class ProgramFolder {
  public:
-  explicit ProgramFolder(const std::string& executable);
+  explicit ProgramFolder(const std::string& executable, const std::string& name = "program");
   ~ProgramFolder();
   ProgramFolder(const ProgramFolder&) = delete;
   ProgramFolder& operator=(const ProgramFolder&) = delete;
 
   // The program folder, as the program sees it (no trailing separator).
   const std::string& Path() const { return path_; }
+  // The folder the program folder lies in.
+  const std::string& Root() const { return root_; }
   std::string Executable() const { return path_ + "/Velmora"; }
   std::string LogPath() const { return root_ + "/program.log"; }
   // Writes a text into To_read and returns its full path.

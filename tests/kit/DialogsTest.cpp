@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QToolButton>
 
 #include "kit/dialogs/Dialogs.h"
 #include "kit/dialogs/FontDialogWindow.h"
@@ -329,27 +330,34 @@ TEST_F(FontWindowTest, TabVisitsTheFieldsInReadingOrderAndEachCaptionLeadsToItsF
 
 // ---- The open window ----
 
-TEST(QtNameFiltersTest, TurnsNameMaskPairsIntoQtFilters) {
+TEST(NameFiltersTest, TurnsNameMaskPairsIntoFilters) {
   struct Case {
     const char* filter;
-    QStringList expected;
+    std::vector<NameFilter> expected;
   };
   const Case cases[] = {
-      {"*.txt|*.txt", {"*.txt (*.txt)"}},
-      {"Texts|*.txt;*.log|All|*.*", {"Texts (*.txt *.log)", "All (*.*)"}},
+      {"*.txt|*.txt", {{"*.txt", {"*.txt"}}}},
+      {"Texts|*.txt;*.log|All|*.*", {{"Texts", {"*.txt", "*.log"}}, {"All", {"*.*"}}}},
       {"", {}},
       {"Only a name", {}},
-      {"Empty mask||Texts|*.txt", {"Texts (*.txt)"}},
+      {"Empty mask| ; |Texts|*.txt", {{"Texts", {"*.txt"}}}},
   };
-  for (const Case& c : cases) EXPECT_EQ(QtNameFilters(c.filter), c.expected) << c.filter;
+  for (const Case& c : cases) EXPECT_EQ(NameFilters(c.filter), c.expected) << c.filter;
 }
 
-TEST(QtDefaultSuffixTest, DropsTheWildcardAndTheDot) {
-  EXPECT_EQ(QtDefaultSuffix("*.txt"), "txt");
-  EXPECT_EQ(QtDefaultSuffix(".txt"), "txt");
-  EXPECT_EQ(QtDefaultSuffix("txt"), "txt");
-  EXPECT_EQ(QtDefaultSuffix(""), "");
+TEST(DefaultSuffixTest, DropsTheWildcardAndTheDot) {
+  EXPECT_EQ(DefaultSuffix("*.txt"), "txt");
+  EXPECT_EQ(DefaultSuffix(".txt"), "txt");
+  EXPECT_EQ(DefaultSuffix("txt"), "txt");
+  EXPECT_EQ(DefaultSuffix(""), "");
 }
+
+// Names whose bytes are not UTF-8: Windows-1251 ones, as texts copied from such a disc keep.
+const std::string kCp1251Name = "\xcf\xf0\xe8\xe2\xe5\xf1.txt";   // "Привес.txt"
+const std::string kCp1251Twin = "\xcf\xf0\xe8\xe2\xe5\xf2.txt";   // "Привет.txt", shown alike
+const std::string kCp1251Folder = "\xcf\xe0\xef\xea\xe0";         // "Папка"
+const QString kShownCp1251 = QString(6, QChar(0xFFFD)) + ".txt";  // how both are shown
+const QString kShownFolder = QString(5, QChar(0xFFFD));
 
 class OpenWindowTest : public Fixture {
  protected:
@@ -375,6 +383,27 @@ class OpenWindowTest : public Fixture {
     edit->setText(text);
   }
 
+  // What the window's list shows, in its order.
+  static QStringList Shown(OpenFileDialog& window) {
+    QStringList shown;
+    auto* list = window.findChild<QListWidget*>("listView");
+    for (int i = 0; list && i < list->count(); ++i) shown << list->item(i)->text();
+    return shown;
+  }
+
+  // Clicks the list's row that shows `text` (the `nth` of those that show it).
+  static QListWidgetItem* Select(OpenFileDialog& window, const QString& text, int nth = 0) {
+    auto* list = window.findChild<QListWidget*>("listView");
+    for (int i = 0; list && i < list->count(); ++i) {
+      if (list->item(i)->text() == text && nth-- == 0) {
+        list->setCurrentItem(list->item(i));
+        return list->item(i);
+      }
+    }
+    ADD_FAILURE() << "no row shows " << text.toStdString();
+    return nullptr;
+  }
+
   TOpenDialog dialog{"OpenDialog1"};
   std::string readingFolder;
   std::vector<std::string> asked;  // the file name at each close query
@@ -385,23 +414,32 @@ class OpenWindowTest : public Fixture {
 TEST_F(OpenWindowTest, OpensInTheInitialFolderWithTheFilterAndTheDefaultExtension) {
   OpenFileDialog window(dialog);
   EXPECT_EQ(window.objectName(), "OpenDialog1");
-  EXPECT_TRUE(window.testOption(QFileDialog::DontUseNativeDialog));
-  EXPECT_EQ(window.acceptMode(), QFileDialog::AcceptOpen);
-  EXPECT_EQ(window.fileMode(), QFileDialog::AnyFile);
-  EXPECT_EQ(window.nameFilters(), QStringList{"*.txt (*.txt)"});
+  EXPECT_EQ(window.windowTitle(), "Open");
+  EXPECT_EQ(window.Filters(), (std::vector<NameFilter>{{"*.txt", {"*.txt"}}}));
   auto* types = window.findChild<QComboBox*>("fileTypeCombo");
   ASSERT_NE(types, nullptr);
   EXPECT_EQ(types->currentText(), "*.txt") << "the filter shows its name alone";
-  EXPECT_EQ(window.defaultSuffix(), "txt");
-  EXPECT_EQ(window.directory().absolutePath().toStdString(), readingFolder);
+  EXPECT_EQ(window.Suffix(), "txt");
+  EXPECT_EQ(window.Folder(), readingFolder);
+  EXPECT_EQ(window.findChild<QLineEdit*>("fileNameEdit")->text(), "");
 }
 
 TEST_F(OpenWindowTest, OpensOnTheLastConfirmedFile) {
   const std::string other = folder.MakeFolder("elsewhere");
   dialog.SetFileName(other + "/last.txt");
   OpenFileDialog window(dialog);
-  EXPECT_EQ(window.directory().absolutePath().toStdString(), other) << "its folder wins";
+  EXPECT_EQ(window.Folder(), other) << "its folder wins";
   EXPECT_EQ(window.findChild<QLineEdit*>("fileNameEdit")->text(), "last.txt");
+}
+
+// A last file whose folder has gone: the initial folder, with the whole path in the name box.
+TEST_F(OpenWindowTest, ALastFileInAFolderThatIsGoneKeepsItsWholePath) {
+  dialog.SetFileName(folder.Path() + "gone/last.txt");
+  OpenFileDialog window(dialog);
+  EXPECT_EQ(window.Folder(), readingFolder);
+  window.show();
+  window.accept();
+  EXPECT_EQ(asked, std::vector<std::string>{folder.Path() + "gone/last.txt"});
 }
 
 TEST_F(OpenWindowTest, ConfirmingRunsTheCloseQueryWithTheFullPathBeforeClosing) {
@@ -466,7 +504,104 @@ TEST_F(OpenWindowTest, ConfirmingAFolderEntersItWithoutAQuery) {
   window.accept();
   EXPECT_TRUE(asked.empty());
   EXPECT_TRUE(window.isVisible());
-  EXPECT_EQ(window.directory().absolutePath().toStdString(), sub);
+  EXPECT_EQ(window.Folder(), sub);
+  EXPECT_EQ(window.findChild<QLineEdit*>("fileNameEdit")->text(), "");
+}
+
+// The list holds the folders, then the texts, each by its bytes: a name that is not UTF-8 is
+// shown with replacement characters, and choosing it confirms its own bytes, also where two
+// such names look alike and where the name is typed as it is shown.
+TEST_F(OpenWindowTest, ListsNamesThatAreNotUtf8AndConfirmsThemByTheirBytes) {
+  folder.Write("To_read/a.txt", "x");
+  folder.Write("To_read/" + kCp1251Name, "x");
+  folder.Write("To_read/" + kCp1251Twin, "x");
+  folder.Write("To_read/picture.jpg", "x");
+  folder.Write("To_read/.hidden.txt", "x");
+  folder.MakeFolder("To_read/sub");
+  folder.MakeFolder("To_read/" + kCp1251Folder);
+  OpenFileDialog probe(dialog);
+  EXPECT_EQ(Shown(probe), QStringList({"sub", kShownFolder, "a.txt", kShownCp1251, kShownCp1251}));
+
+  struct Case {
+    const char* how;
+    int nth;        // which of the two look-alikes
+    bool byTyping;  // typed as shown, else clicked in the list
+    bool byDoubleClick;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"clicked, then Open", 0, false, false, kCp1251Name},
+      {"the look-alike clicked, then Open", 1, false, false, kCp1251Twin},
+      {"the look-alike double-clicked", 1, false, true, kCp1251Twin},
+      {"typed as shown: the first that shows so", 0, true, false, kCp1251Name},
+  };
+  for (const Case& c : cases) {
+    asked.clear();
+    dialog.SetFileName({});
+    OpenFileDialog window(dialog);
+    window.show();
+    if (c.byTyping) {
+      Type(window, kShownCp1251);
+    } else if (QListWidgetItem* item = Select(window, kShownCp1251, c.nth);
+               item && c.byDoubleClick) {
+      emit window.findChild<QListWidget*>("listView")->itemDoubleClicked(item);
+    }
+    EXPECT_EQ(window.findChild<QLineEdit*>("fileNameEdit")->text(), kShownCp1251) << c.how;
+    if (!c.byDoubleClick) window.accept();
+    EXPECT_EQ(asked, std::vector<std::string>{readingFolder + "/" + c.expected}) << c.how;
+    EXPECT_FALSE(window.isVisible()) << c.how;
+  }
+
+  // The next showing opens on the confirmed file, which stands for its own bytes again.
+  asked.clear();
+  dialog.SetFileName(readingFolder + "/" + kCp1251Twin);
+  OpenFileDialog again(dialog);
+  again.show();
+  EXPECT_EQ(again.findChild<QLineEdit*>("fileNameEdit")->text(), kShownCp1251);
+  again.accept();
+  EXPECT_EQ(asked, std::vector<std::string>{readingFolder + "/" + kCp1251Twin});
+}
+
+// A folder whose name is not UTF-8, as a program folder may be: the window opens in it, enters
+// and leaves such folders, and confirms a file there by the folder's bytes.
+TEST_F(OpenWindowTest, WorksInFoldersWhoseNamesAreNotUtf8) {
+  const std::string odd = folder.MakeFolder("To_read/" + kCp1251Folder);
+  folder.Write("To_read/" + kCp1251Folder + "/" + kCp1251Name, "x");
+  dialog.SetInitialDir(odd);
+  OpenFileDialog window(dialog);
+  window.show();
+  EXPECT_EQ(window.Folder(), odd);
+  EXPECT_EQ(window.findChild<QComboBox*>("lookInCombo")->currentText(),
+            QString::fromStdString(readingFolder + "/") + kShownFolder);
+  EXPECT_EQ(Shown(window), QStringList{kShownCp1251});
+
+  window.findChild<QToolButton*>("toParentButton")->click();
+  EXPECT_EQ(window.Folder(), readingFolder);
+  auto* list = window.findChild<QListWidget*>("listView");
+  ProcessEvents();
+  list->setFocus();
+  ASSERT_TRUE(list->hasFocus());
+  Select(window, kShownFolder);
+  window.accept();  // Enter on a folder of the list
+  EXPECT_EQ(window.Folder(), odd);
+  EXPECT_TRUE(asked.empty());
+
+  Select(window, kShownCp1251);
+  window.accept();
+  EXPECT_EQ(asked, std::vector<std::string>{odd + "/" + kCp1251Name});
+}
+
+// Another filter of the list shows other files; folders show under every filter.
+TEST_F(OpenWindowTest, TheChosenFilterDecidesWhichFilesShow) {
+  dialog.SetFilter("Texts|*.txt|Pictures|*.jpg;*.JPEG");
+  folder.Write("To_read/a.txt", "x");
+  folder.Write("To_read/b.jpg", "x");
+  folder.Write("To_read/c.jpeg", "x");
+  folder.MakeFolder("To_read/sub");
+  OpenFileDialog window(dialog);
+  EXPECT_EQ(Shown(window), QStringList({"sub", "a.txt"}));
+  window.findChild<QComboBox*>("fileTypeCombo")->setCurrentIndex(1);
+  EXPECT_EQ(Shown(window), QStringList({"sub", "b.jpg", "c.jpeg"}));
 }
 
 }  // namespace

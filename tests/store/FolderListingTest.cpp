@@ -138,6 +138,73 @@ TEST_F(FolderListingTest, RelativeFolderIsTakenFromTheListingsFolder) {
   EXPECT_EQ(listing.Items(), std::vector<std::string>{"text.txt"});
 }
 
+// What a file chooser shows of a folder: its folders, then the files its masks let through, by
+// the names' bytes (Windows-1251 ones among them), and the current directory left alone.
+TEST_F(FolderListingTest, EntriesAreTheFoldersThenTheMatchingFilesByTheirBytes) {
+  const std::string cp1251 = "\xcf\xf0\xe8\xe2\xe5\xf2.txt";
+  const std::string cp1251Folder = "\xcf\xe0\xef\xea\xe0";
+  for (const std::string& name : {std::string("b.txt"), std::string("A.TXT"), std::string("c.jpg"),
+                                  std::string("README"), std::string(".hidden.txt"), cp1251}) {
+    Touch(name);
+  }
+  Folder("sub");
+  Folder("Older.txt");
+  Folder(".git");
+  Folder(cp1251Folder);
+  fs::create_symlink(root_ + "/b.txt", root_ + "/link.txt");
+  fs::create_directory_symlink(root_ + "/sub", root_ + "/to-sub");
+  fs::create_symlink(root_ + "/nowhere", root_ + "/broken.txt");
+  ASSERT_EQ(::chdir("/"), 0);
+
+  const std::vector<FolderEntry> txt = {{"Older.txt", true},  {"sub", true},    {"to-sub", true},
+                                        {cp1251Folder, true}, {"A.TXT", false}, {"b.txt", false},
+                                        {"link.txt", false},  {cp1251, false}};
+  EXPECT_EQ(FolderEntries(root_, {"*.txt"}), txt);
+  EXPECT_EQ(FolderEntries(root_ + "/", {"*.jpg", "READ*"}),
+            (std::vector<FolderEntry>{{"Older.txt", true},
+                                      {"sub", true},
+                                      {"to-sub", true},
+                                      {cp1251Folder, true},
+                                      {"c.jpg", false},
+                                      {"README", false}}));
+  EXPECT_EQ(FolderEntries(root_, {}).size(), 4u) << "no mask lets folders alone through";
+  EXPECT_EQ(FolderEntries(root_ + "/missing", {"*.*"}), std::vector<FolderEntry>{});
+  EXPECT_EQ(CurrentDirectory(), "/");
+}
+
+TEST(MatchesMaskTest, WildcardsOverBytesWithAsciiCaseIgnored) {
+  struct Case {
+    const char* name;
+    const char* mask;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"a.txt", "*.txt", true},
+      {"A.TXT", "*.txt", true},
+      {"a.txt.bak", "*.txt", false},
+      {"a.txtx", "*.txt", false},
+      {".txt", "*.txt", true},
+      {"txt", "*.txt", false},
+      {"README", "*.*", true},
+      {"a.b.c", "*.*", true},
+      {"README", "*.", false},
+      {"abc", "a?c", true},
+      {"ac", "a?c", false},
+      {"\xcf\xf0.txt", "*.txt", true},
+      {"\xcf\xf0.txt", "\xcf?.TXT", true},
+      {"\xef.txt", "\xcf.txt", false},
+      {"aXbXc", "a*b*c", true},
+      {"abcbd", "a*b?", true},
+      {"abcbdx", "a*b?", false},
+      {"", "*", true},
+      {"", "", true},
+      {"a", "", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MatchesMask(c.name, c.mask), c.matches) << c.name << " / " << c.mask;
+  }
+}
+
 // A folder that cannot be changed to leaves the listing on its folder, which it has just
 // read again: a file added since the listing was created shows that first reading.
 TEST_F(FolderListingTest, FailedChangeKeepsTheFolderItReadFirst) {
@@ -193,6 +260,46 @@ TEST(FolderListingWorkingFolderTest, UnreadableWorkingFolderDoesNotStopTheChange
       EXPECT_EQ(listing.Directory(), base + "/To_read/");
       EXPECT_EQ(listing.Items(), std::vector<std::string>{"text.txt"});
       EXPECT_EQ(CurrentDirectory(), base + "/To_read");
+    });
+  }
+}
+
+// A reading folder that may be entered but not listed: the change to it succeeds, its reading
+// fails, and the listing then holds no names, not those of the folder it came from, which an
+// Auto run would join with the reading folder's path. Run as an ordinary user.
+TEST(FolderListingReadingFolderTest, AFolderEnteredButNotListedLeavesNoNames) {
+  struct Case {
+    const char* name;
+    bool userOwns;  // the acting user owns the reading folder, else root does
+    mode_t mode;
+  };
+  const Case cases[] = {{"others may only pass", false, 0311},
+                        {"its owner may not list it", true, 0311},
+                        {"no one may list it", false, 0111}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    velmora::testing::UserFolder root;
+    const std::string work = root.Path("work");
+    const std::string reading = root.Path("To_read");
+    fs::create_directories(work);
+    fs::create_directories(reading);
+    std::ofstream(work + "/here.txt") << "text";
+    std::ofstream(reading + "/text.txt") << "text";
+    if (c.userOwns) {
+      ASSERT_EQ(
+          ::chown(reading.c_str(), velmora::testing::ActingUser(), velmora::testing::ActingGroup()),
+          0);
+    }
+    ASSERT_EQ(::chmod(reading.c_str(), c.mode), 0);
+    velmora::testing::AsUser([&] {
+      ASSERT_EQ(::chdir(work.c_str()), 0);
+      FolderListing listing;
+      ASSERT_EQ(listing.Items(), std::vector<std::string>{"here.txt"});
+      EXPECT_EQ(ErrorOf([&] { listing.SetDirectory(reading + "/"); }), "File access denied");
+      EXPECT_EQ(listing.Count(), 0);
+      EXPECT_EQ(ErrorOf([&] { listing.Item(0); }), "List index out of bounds (0)");
+      EXPECT_EQ(listing.Directory(), reading + "/");
+      EXPECT_EQ(CurrentDirectory(), reading);
     });
   }
 }

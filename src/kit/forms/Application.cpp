@@ -1,8 +1,11 @@
 #include "kit/forms/Application.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <cstddef>
 
 #include "kit/forms/Form.h"
 #include "kit/text/Font.h"
@@ -14,9 +17,27 @@ TApplication* Application = nullptr;
 
 namespace {
 
+// The folder of the running executable's real path (links followed), in the bytes the system
+// names it by. Qt's applicationDirPath() goes through text and comes back empty for a folder
+// whose name is not UTF-8, which would make the root the program folder.
 std::string ExecutableFolder() {
-  // Qt resolves the running executable's real path (links followed).
-  return QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+  std::string path(256, '\0');
+  for (;;) {
+    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (length < 0) {
+      // No /proc to ask: Qt's answer is the best left.
+      return QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+    }
+    if (static_cast<std::size_t>(length) < path.size()) {
+      path.resize(static_cast<std::size_t>(length));
+      break;
+    }
+    path.resize(path.size() * 2);  // the name may have been cut: read it again with more room
+  }
+  // An executable removed since it started is named with " (deleted)" after its name, which
+  // leaves its folder as it was.
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 QString ExecutableName() {

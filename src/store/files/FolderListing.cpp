@@ -53,6 +53,18 @@ struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
+// Whether the entry is a folder, following a symbolic link to what it names.
+bool IsFolder(int folder, const dirent& entry) {
+  if (entry.d_type == DT_DIR) return true;
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+  struct stat info;
+  return ::fstatat(folder, entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+}
+
+char FoldCase(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 std::vector<std::string> ReadNames() {
   std::unique_ptr<DIR, DirCloser> dir(::opendir("."));
   if (!dir) throw FolderError(errno);
@@ -67,6 +79,53 @@ std::vector<std::string> ReadNames() {
 }
 
 }  // namespace
+
+std::vector<FolderEntry> FolderEntries(const std::string& folder,
+                                       const std::vector<std::string>& masks) {
+  std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+  if (!dir) return {};
+  std::vector<FolderEntry> entries;
+  const int fd = ::dirfd(dir.get());
+  while (const dirent* entry = ::readdir(dir.get())) {
+    if (entry->d_name[0] == '.') continue;
+    const std::string name = entry->d_name;
+    if (IsFolder(fd, *entry)) {
+      entries.push_back({name, true});
+    } else if (IsOrdinaryFile(fd, *entry) &&
+               std::any_of(masks.begin(), masks.end(),
+                           [&](const std::string& mask) { return MatchesMask(name, mask); })) {
+      entries.push_back({name, false});
+    }
+  }
+  std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
+    return a.folder != b.folder ? a.folder : NameBefore(a.name, b.name);
+  });
+  return entries;
+}
+
+bool MatchesMask(const std::string& name, const std::string& mask) {
+  if (mask == "*.*") return true;
+  // Matches greedily, going back to the last "*" on a mismatch: linear in practice, and never
+  // more than the product of the two lengths.
+  std::size_t n = 0, m = 0;
+  std::size_t starMask = std::string::npos, starName = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && mask[m] == '*') {
+      starMask = m++;
+      starName = n;
+    } else if (m < mask.size() && (mask[m] == '?' || FoldCase(mask[m]) == FoldCase(name[n]))) {
+      ++m;
+      ++n;
+    } else if (starMask != std::string::npos) {
+      m = starMask + 1;
+      n = ++starName;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
 
 FolderListing::FolderListing() {
   char cwd[4096];
@@ -91,6 +150,9 @@ void FolderListing::SetDirectory(const std::string& path) {
   const std::string target = FullPath(path);
   if (::chdir(target.c_str()) != 0) throw FolderError(errno);
   directory_ = WithSeparator(target);
+  // The names read above belong to the folder just left: a new folder that may be entered but
+  // not listed must leave none of them behind.
+  items_.clear();
   items_ = ReadNames();
 }
 

@@ -1,6 +1,6 @@
 // The real error box under a window manager: shown above the program's windows, even when it
-// comes before the settings window does; and closed to nothing but its own buttons while it
-// is up.
+// comes before the settings window does; closed to nothing but its own buttons while it is up;
+// and the way out of a close that can never save.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -157,6 +157,35 @@ TEST_F(ErrorReportEndToEnd, AReportOverTheDisplayWindowStaysInFrontAndKeepsItOpe
   session_->RequestClose(*display);
   EXPECT_TRUE(session_->WaitGone(*display));
   EXPECT_TRUE(program_.Running());
+}
+
+// A settings file that is a folder can never be written: every close is refused and reported,
+// and the report offers to end the program without saving.
+TEST_F(ErrorReportEndToEnd, ARefusedCloseCanEndTheProgramWithoutSaving) {
+  fs::remove(folder_->Path() + "/Config.ini");
+  fs::create_directory(folder_->Path() + "/Config.ini");
+  program_ = session_->StartProgram(*folder_);
+  ASSERT_TRUE(program_.Valid());
+  const auto settings = session_->FindWindow("^Velmora$");
+  ASSERT_TRUE(settings) << "no settings window appeared";
+  settings_ = *settings;
+
+  // OK keeps the window open.
+  ASSERT_TRUE(session_->Keys(settings_, {"alt+F4"}));
+  ASSERT_NO_FATAL_FAILURE(WaitForSettingsAndBox());
+  EXPECT_TRUE(WaitUntil([&] { return BoxOnTop(); })) << "the box is not above the settings window";
+  ASSERT_TRUE(session_->Keys(box_, {"Return"}));
+  ASSERT_TRUE(session_->WaitGone(box_));
+  EXPECT_TRUE(program_.Running());
+  EXPECT_EQ(ProgramWindows(), std::vector<WindowId>{settings_});
+
+  // The other button ends the program, and the folder stays as it was.
+  ASSERT_TRUE(session_->Keys(settings_, {"alt+F4"}));
+  ASSERT_NO_FATAL_FAILURE(WaitForSettingsAndBox());
+  ASSERT_TRUE(session_->Keys(box_, {"Tab", "space"}));
+  EXPECT_EQ(program_.WaitExit(), 0);
+  EXPECT_TRUE(fs::is_directory(folder_->Path() + "/Config.ini"));
+  EXPECT_TRUE(fs::is_empty(folder_->Path() + "/Config.ini"));
 }
 
 }  // namespace

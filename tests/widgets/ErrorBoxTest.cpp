@@ -1,6 +1,6 @@
 // The real error box, as the program shows it: the error icon, modal to the whole program,
-// above the settings window also when it came first. Clicks come through the window system's path,
-// where modality stops them.
+// above the settings window also when it came first, and the way out of a close that cannot
+// save. Clicks come through the window system's path, where modality stops them.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <filesystem>
 #include <memory>
 
@@ -153,6 +154,47 @@ TEST_F(ErrorBoxTest, AReportOfTheCreationStaysAboveTheSettingsWindowThatShowsAft
   EXPECT_EQ(box->windowHandle()->transientParent(), Form1->windowHandle());
   ClickCheckBox();
   EXPECT_TRUE(Form1->CheckBox1->Checked());  // the default, and the click did not get through
+}
+
+// A settings file that is a folder can never be written: the close is refused, and its report
+// offers to end the program without saving.
+TEST_F(ErrorBoxTest, ARefusedCloseOffersToEndTheProgramWithoutSaving) {
+  const std::string config = folder.MakeFolder("Config.ini");
+  MakeWindows();
+  Form1->Close();
+  Settle();
+  QMessageBox* box = Box();
+  ASSERT_NE(box, nullptr) << "no error box on show";
+  EXPECT_EQ(box->text().toStdString(), "Unable to write to " + config + ".");
+  ASSERT_EQ(box->buttons().size(), 2);
+  QAbstractButton* ok = box->button(QMessageBox::Ok);
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(box->defaultButton(), ok);
+  EXPECT_EQ(box->escapeButton(), ok);
+  QAbstractButton* leave = box->buttons()[0] == ok ? box->buttons()[1] : box->buttons()[0];
+  EXPECT_EQ(leave->text(), "Закрыть без сохранения");
+
+  // OK: the window stays, and the program runs on.
+  ok->click();
+  Settle();
+  EXPECT_EQ(Box(), nullptr);
+  EXPECT_TRUE(Form1->isVisible());
+  EXPECT_FALSE(app->Terminating());
+
+  // The other button ends the program, and nothing is written.
+  Form1->Close();
+  Settle();
+  box = Box();
+  ASSERT_NE(box, nullptr) << "no error box on show at the second close";
+  ASSERT_EQ(box->buttons().size(), 2);
+  (box->buttons()[0] == box->button(QMessageBox::Ok) ? box->buttons()[1] : box->buttons()[0])
+      ->click();
+  Settle();
+  EXPECT_EQ(Box(), nullptr);
+  EXPECT_FALSE(Form1->isVisible());
+  EXPECT_TRUE(app->Terminating());
+  EXPECT_TRUE(fs::is_directory(config));
+  EXPECT_TRUE(fs::is_empty(config));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 
 #include "kit/forms/Application.h"
 #include "kit/forms/Form.h"
@@ -46,15 +48,23 @@ class KeepInFront final : public QObject {
 // it modal to its parent window alone.
 class MessageBoxPresenter final : public ReportPresenter {
  public:
-  void Open(const QString& title, const QString& text, std::function<void()> closed) override {
+  void Open(const QString& title, const QString& text, const QString& alternative,
+            std::function<void(ReportButton)> closed) override {
     // Transient for the main window, which the window manager then keeps it above, also when
     // the main window shows only after it (a report of the main window's creation).
     TForm* main = Application ? Application->MainForm() : nullptr;
     auto* box = new QMessageBox(QMessageBox::Critical, title, text, QMessageBox::Ok, main);
+    QAbstractButton* second =
+        alternative.isEmpty() ? nullptr : box->addButton(alternative, QMessageBox::DestructiveRole);
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setEscapeButton(QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
     box->setObjectName("ErrorReport");
-    QObject::connect(box, &QMessageBox::finished, box, [closed = std::move(closed)] { closed(); });
+    QObject::connect(box, &QMessageBox::finished, box, [box, second, closed = std::move(closed)] {
+      closed(second && box->clickedButton() == second ? ReportButton::Alternative
+                                                      : ReportButton::Ok);
+    });
     new KeepInFront(box);
     box_ = box;
     box->show();

@@ -58,15 +58,19 @@ class ErrorReportEndToEnd : public ::testing::Test {
     return windows;
   }
 
-  // Waits for the settings window and the error box, both shown, and notes them.
-  void WaitForSettingsAndBox() {
-    ASSERT_TRUE(WaitUntil([&] {
-      settings_ = box_ = 0;
-      for (const WindowId window : ProgramWindows()) {
-        (session_->TransientFor(window) ? box_ : settings_) = window;
-      }
-      return settings_ && box_;
-    })) << "the settings window and the error box did not both show";
+  // Waits for a shown window of the program, the error box (transient for another) or not.
+  WindowId WaitForProgramWindow(bool box) const {
+    const auto found = session_->WaitForWindow([&](WindowId window) {
+      return session_->WindowPid(window) == program_.Pid() &&
+             session_->TransientFor(window).has_value() == box;
+    });
+    EXPECT_TRUE(found) << (box ? "no error box showed" : "no window of the program showed");
+    return found.value_or(0);
+  }
+
+  void WaitForBox() {
+    box_ = WaitForProgramWindow(true);
+    ASSERT_NE(box_, 0u);
   }
 
   // Whether the box is the active window, at the top of the stack.
@@ -98,7 +102,9 @@ TEST_F(ErrorReportEndToEnd, AReportAtStartStaysAboveTheSettingsWindowAndBlocksIt
   fs::remove_all(folder_->Path() + "/To_read");
   program_ = session_->StartProgram(*folder_);
   ASSERT_TRUE(program_.Valid());
-  ASSERT_NO_FATAL_FAILURE(WaitForSettingsAndBox());
+  settings_ = WaitForProgramWindow(false);
+  ASSERT_NE(settings_, 0u);
+  ASSERT_NO_FATAL_FAILURE(WaitForBox());
   EXPECT_TRUE(WaitUntil([&] { return BoxOnTop(); })) << "the box is not above the settings window";
 
   // A click on the check box does nothing while the box is up, wherever the box lies; the
@@ -138,7 +144,7 @@ TEST_F(ErrorReportEndToEnd, AReportOverTheDisplayWindowStaysInFrontAndKeepsItOpe
            !session_->TransientFor(window);
   });
   ASSERT_TRUE(display) << "\"Старт\" opened no display window";
-  ASSERT_NO_FATAL_FAILURE(WaitForSettingsAndBox());
+  ASSERT_NO_FATAL_FAILURE(WaitForBox());
   EXPECT_TRUE(WaitUntil([&] { return BoxOnTop(); })) << "the box is not above the display";
 
   // The window manager raises the display at a click; the box comes back above it.
@@ -172,7 +178,7 @@ TEST_F(ErrorReportEndToEnd, ARefusedCloseCanEndTheProgramWithoutSaving) {
 
   // OK keeps the window open.
   ASSERT_TRUE(session_->Keys(settings_, {"alt+F4"}));
-  ASSERT_NO_FATAL_FAILURE(WaitForSettingsAndBox());
+  ASSERT_NO_FATAL_FAILURE(WaitForBox());
   EXPECT_TRUE(WaitUntil([&] { return BoxOnTop(); })) << "the box is not above the settings window";
   ASSERT_TRUE(session_->Keys(box_, {"Return"}));
   ASSERT_TRUE(session_->WaitGone(box_));
@@ -181,7 +187,7 @@ TEST_F(ErrorReportEndToEnd, ARefusedCloseCanEndTheProgramWithoutSaving) {
 
   // The other button ends the program, and the folder stays as it was.
   ASSERT_TRUE(session_->Keys(settings_, {"alt+F4"}));
-  ASSERT_NO_FATAL_FAILURE(WaitForSettingsAndBox());
+  ASSERT_NO_FATAL_FAILURE(WaitForBox());
   ASSERT_TRUE(session_->Keys(box_, {"Tab", "space"}));
   EXPECT_EQ(program_.WaitExit(), 0);
   EXPECT_TRUE(fs::is_directory(folder_->Path() + "/Config.ini"));

@@ -561,6 +561,14 @@ std::vector<WindowId> X11Session::Windows() const {
   return windows;
 }
 
+std::vector<WindowId> X11Session::Stacking() const {
+  std::vector<WindowId> windows;
+  for (const unsigned long window : x_->Longs(x_->root, "_NET_CLIENT_LIST_STACKING")) {
+    if (IsShown(window)) windows.push_back(window);
+  }
+  return windows;
+}
+
 bool X11Session::IsShown(WindowId window) const {
   XWindowAttributes attributes;
   lastXError = 0;
@@ -688,6 +696,19 @@ bool X11Session::Click(WindowId window, QPoint at) const {
   return Run({"xdotool", "mousemove", "--window", WindowText(window), std::to_string(at.x()),
               std::to_string(at.y()), "click", "1"})
       .Ok();
+}
+
+void X11Session::RequestClose(WindowId window) const {
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = window;
+  request.xclient.message_type = x_->Intern("WM_PROTOCOLS");
+  request.xclient.format = 32;
+  request.xclient.data.l[0] = static_cast<long>(x_->Intern("WM_DELETE_WINDOW"));
+  request.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x_->display, window, False, NoEventMask, &request);
+  // Handled by the server, so queued for the program, before this returns.
+  XSync(x_->display, False);
 }
 
 QImage X11Session::Grab(const QRect& area) const {

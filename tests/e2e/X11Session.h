@@ -23,7 +23,8 @@
 //                            returns its exit status and output.
 //   Windows, FindWindow,     the managed, viewable top-level windows; waiting
 //   WaitForWindow, WaitGone  for one by caption (a regular expression) or by any
-//                            test of its own; waiting for one to go.
+//   Stacking                 test of its own; waiting for one to go; the
+//                            windows from the bottom of the stack to its top.
 //   WindowName, WindowPid,   caption, owning process, owner of a dialog,
 //   TransientFor, Geometry,  client area in screen coordinates, the frame the
 //   FrameExtents,            window manager adds, the _NET_WM_STATE atoms,
@@ -32,6 +33,7 @@
 //   Activate, Keys, Click    real input (XTEST, through xdotool) to a window the
 //                            window manager has activated; key names are
 //                            xdotool's ("Tab", "shift+Tab", "Return", "alt+F4").
+//   RequestClose             what a window's close box sends it.
 //   Grab, GrabWindow         what is on the screen in a rectangle, or in a
 //                            window's client area, as a QImage.
 //   WaitUntil                polls a condition until it holds or a deadline
@@ -195,6 +197,8 @@ class X11Session {
 
   // The managed top-level windows that are viewable now, oldest first.
   std::vector<WindowId> Windows() const;
+  // The same windows in the window manager's stacking order, bottom first.
+  std::vector<WindowId> Stacking() const;
   std::vector<WindowId> FindWindows(const std::string& nameRegex) const;
   std::optional<WindowId> FindWindow(const std::string& nameRegex,
                                      milliseconds timeout = kTimeout) const;
@@ -221,6 +225,9 @@ class X11Session {
   bool Keys(WindowId window, const std::vector<std::string>& keys) const;
   // Activates the window and clicks the left button at a client position.
   bool Click(WindowId window, QPoint at) const;
+  // Sends the window the request to close that the window manager's close box sends; it
+  // reaches the program before any input made after it.
+  void RequestClose(WindowId window) const;
 
   // What the screen shows in a rectangle (clipped to the screen); a null
   // image when it cannot be read.

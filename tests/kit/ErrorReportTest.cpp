@@ -1,8 +1,12 @@
-// The error report: its title and text, one box at a time, repeats counted.
+// The error report: its title and text, one box at a time, repeats counted, and the second
+// button a failed close of the main window offers.
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "kit/dialogs/ErrorReport.h"
+#include "kit/forms/Form.h"
 #include "store/Error.h"
 #include "support/Harness.h"
 
@@ -76,6 +80,74 @@ TEST_F(ErrorReportTest, DispatchReportsAFailureAndEndsOnlyThatHandler) {
   EXPECT_EQ(ReportTexts(), std::vector<std::string>{"broken."});
   EXPECT_TRUE(app->Dispatch([&] { ++after; }));
   EXPECT_EQ(after, 1);
+}
+
+TEST_F(ErrorReportTest, AnAlternativeWaitsWithItsReportAndChoosingItDropsTheWaitingOnes) {
+  auto& errors = app->Report();
+  int chosen = 0;
+  errors.Report("tick");
+  errors.Report("closing", {"Leave", [&] { ++chosen; }});
+  errors.Report("later");
+  ASSERT_EQ(report->boxes.size(), 1u);
+  EXPECT_TRUE(report->boxes[0].alternative.isEmpty());
+  report->CloseBox();
+  ASSERT_EQ(report->boxes.size(), 2u);
+  EXPECT_EQ(report->boxes[1].text, "closing.");
+  EXPECT_EQ(report->boxes[1].alternative, "Leave");
+
+  report->ChooseAlternative();
+  EXPECT_EQ(chosen, 1);
+  EXPECT_FALSE(errors.IsOpen());
+  EXPECT_EQ(report->boxes.size(), 2u);  // "later" is not shown
+}
+
+// A window of the kit's own, made through the application as the program's are.
+struct Window : kit::TForm {
+  Window() : TForm("Window") {}
+};
+
+// Only a failed close of the main window offers to end the program without its close
+// handler; OK leaves the window open, and the alternative closes it without the handler.
+TEST_F(ErrorReportTest, AFailedCloseOfTheMainWindowOffersToEndWithoutItsHandler) {
+  Window* main = nullptr;
+  Window* other = nullptr;
+  app->CreateForm(main);
+  app->CreateForm(other);
+  const std::unique_ptr<Window> ownMain(main), ownOther(other);
+  int closes = 0;
+  const auto refuse = [&](kit::TObject*, kit::TCloseAction&) {
+    ++closes;
+    throw Error("Unable to write to /x/Config.ini");
+  };
+  main->OnClose = refuse;
+  other->OnClose = refuse;
+  main->Show();
+  other->Show();
+
+  other->Close();
+  ASSERT_EQ(report->boxes.size(), 1u);
+  EXPECT_TRUE(report->boxes[0].alternative.isEmpty());
+  report->CloseBox();
+  app->Dispatch([] { throw Error("elsewhere"); });
+  ASSERT_EQ(report->boxes.size(), 2u);
+  EXPECT_TRUE(report->boxes[1].alternative.isEmpty());
+  report->CloseBox();
+
+  main->Close();
+  ASSERT_EQ(report->boxes.size(), 3u);
+  EXPECT_EQ(report->boxes[2].text, "Unable to write to /x/Config.ini.");
+  EXPECT_EQ(report->boxes[2].alternative, "Закрыть без сохранения");
+  report->CloseBox();
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_FALSE(app->Terminating());
+
+  main->Close();
+  ASSERT_EQ(report->boxes.size(), 4u);
+  report->ChooseAlternative();
+  EXPECT_FALSE(main->isVisible());
+  EXPECT_TRUE(app->Terminating());
+  EXPECT_EQ(closes, 3);  // the handler did not run again
+  EXPECT_FALSE(app->Report().IsOpen());
 }
 
 }  // namespace

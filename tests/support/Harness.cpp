@@ -15,9 +15,9 @@
 
 namespace velmora::testing {
 
-void RecordingPresenter::Open(const QString& title, const QString& text,
-                              std::function<void()> closed) {
-  boxes.push_back({title, text, 0});
+void RecordingPresenter::Open(const QString& title, const QString& text, const QString& alternative,
+                              std::function<void(kit::ReportButton)> closed) {
+  boxes.push_back({title, text, 0, alternative});
   closed_ = std::move(closed);
 }
 
@@ -25,10 +25,10 @@ void RecordingPresenter::SetRepeats(int repeats) {
   if (!boxes.empty()) boxes.back().repeats = repeats;
 }
 
-void RecordingPresenter::CloseBox() {
+void RecordingPresenter::Press(kit::ReportButton button) {
   auto closed = std::move(closed_);
   closed_ = nullptr;
-  if (closed) closed();
+  if (closed) closed(button);
 }
 
 int ScriptedRandom::Draw(int n) {

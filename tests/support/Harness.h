@@ -24,17 +24,23 @@ class RecordingPresenter final : public kit::ReportPresenter {
     QString title;
     QString text;
     int repeats = 0;
+    QString alternative;  // the second button's caption; empty when OK is alone
   };
-  void Open(const QString& title, const QString& text, std::function<void()> closed) override;
+  void Open(const QString& title, const QString& text, const QString& alternative,
+            std::function<void(kit::ReportButton)> closed) override;
   void SetRepeats(int repeats) override;
   // Dismisses the open box, as the user's OK does.
-  void CloseBox();
+  void CloseBox() { Press(kit::ReportButton::Ok); }
+  // Dismisses the open box with its second button.
+  void ChooseAlternative() { Press(kit::ReportButton::Alternative); }
   bool IsOpen() const { return bool(closed_); }
 
   std::vector<Box> boxes;
 
  private:
-  std::function<void()> closed_;
+  void Press(kit::ReportButton button);
+
+  std::function<void(kit::ReportButton)> closed_;
 };
 
 // Hands out the numbers a test queued, then 0.

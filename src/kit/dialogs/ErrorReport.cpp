@@ -19,33 +19,39 @@ QString ReportText(const std::string& message) {
 ErrorReport::ErrorReport(ReportPresenter& presenter, QString title)
     : presenter_(presenter), title_(std::move(title)) {}
 
-void ErrorReport::Report(const std::string& message) {
+void ErrorReport::Report(const std::string& message, ReportAlternative alternative) {
   if (open_) {
     if (message == shown_) {
       presenter_.SetRepeats(++repeats_);
-    } else if (std::find(waiting_.begin(), waiting_.end(), message) == waiting_.end()) {
-      waiting_.push_back(message);
+    } else if (std::none_of(waiting_.begin(), waiting_.end(),
+                            [&](const Message& waiting) { return waiting.text == message; })) {
+      waiting_.push_back({message, std::move(alternative)});
     }
     return;
   }
-  Show(message);  // nothing waits while no box is open
+  Show({message, std::move(alternative)});  // nothing waits while no box is open
 }
 
 void ErrorReport::ShowNext() {
   if (waiting_.empty()) return;
-  std::string next = std::move(waiting_.front());
+  Message next = std::move(waiting_.front());
   waiting_.pop_front();
   Show(std::move(next));
 }
 
-void ErrorReport::Show(std::string message) {
-  shown_ = std::move(message);
+void ErrorReport::Show(Message message) {
+  shown_ = std::move(message.text);
   repeats_ = 0;
   open_ = true;
-  presenter_.Open(title_, ReportText(shown_), [this] {
-    open_ = false;
-    ShowNext();
-  });
+  presenter_.Open(title_, ReportText(shown_), message.alternative.caption,
+                  [this, chosen = std::move(message.alternative.chosen)](ReportButton button) {
+                    open_ = false;
+                    if (button == ReportButton::Alternative && chosen) {
+                      chosen();
+                      return;
+                    }
+                    ShowNext();
+                  });
 }
 
 }  // namespace velmora::kit

@@ -80,15 +80,16 @@ int TApplication::Run() {
 }
 
 void TApplication::Terminate() {
+  terminating_ = true;
   QCoreApplication::quit();
 }
 
-bool TApplication::Dispatch(const std::function<void()>& handler) {
+bool TApplication::Dispatch(const std::function<void()>& handler, ReportAlternative alternative) {
   try {
     handler();
     return true;
   } catch (const std::exception& e) {
-    report_.Report(e.what());
+    report_.Report(e.what(), std::move(alternative));
   }
   return false;
 }

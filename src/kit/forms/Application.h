@@ -46,6 +46,8 @@ class TApplication {
   int Run();
   // Ends the event loop (the main window's closing does this).
   void Terminate();
+  // Whether the program has been told to end.
+  bool Terminating() const { return terminating_; }
 
   TForm* MainForm() const;
   const QString& Title() const { return report_.Title(); }
@@ -59,8 +61,9 @@ class TApplication {
   ErrorReport& Report() { return report_; }
 
   // Runs a handler the way the event loop does: a failure ends the handler
-  // and goes to the error report. Returns whether it ran to its end.
-  bool Dispatch(const std::function<void()>& handler);
+  // and goes to the error report, offering `alternative` beside OK when it has
+  // a caption. Returns whether it ran to its end.
+  bool Dispatch(const std::function<void()>& handler, ReportAlternative alternative = {});
 
  private:
   Seams seams_;
@@ -69,6 +72,7 @@ class TApplication {
   // Held weakly: a main window deleted before the application, as tests do, must leave no
   // pointer to freed memory behind, and the next window created becomes the main one.
   QPointer<TForm> mainForm_;
+  bool terminating_ = false;
 };
 
 // The one application object, as long as it exists.

@@ -2,10 +2,12 @@
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 
@@ -14,6 +16,22 @@
 #include "kit/forms/Application.h"
 
 namespace velmora::kit {
+
+namespace {
+
+// What a report of a window's failed close handler offers beside OK. The main window's close
+// handler saves what the program keeps; when that fails (a settings file that can never be
+// written), the report offers the way out without it.
+ReportAlternative CloseWithoutHandler(TForm* form) {
+  if (Application->MainForm() != form) return {};
+  return {QCoreApplication::translate("velmora::kit::TForm", "Закрыть без сохранения"),
+          [form = QPointer<TForm>(form)] {
+            if (form) form->hide();
+            Application->Terminate();
+          }};
+}
+
+}  // namespace
 
 TForm::TForm(std::string name) : QWidget(nullptr), TControl(*this, std::move(name)) {
   setAttribute(Qt::WA_QuitOnClose, false);
@@ -142,9 +160,11 @@ void TForm::DoCreate() {
 
 void TForm::closeEvent(QCloseEvent* event) {
   TCloseAction action = TCloseAction::caHide;
-  const bool ran = Application->Dispatch([&] {
-    if (OnClose) OnClose(this, action);
-  });
+  const bool ran = Application->Dispatch(
+      [&] {
+        if (OnClose) OnClose(this, action);
+      },
+      CloseWithoutHandler(this));
   if (!ran || action == TCloseAction::caNone) {
     event->ignore();
     return;

@@ -23,12 +23,17 @@ class RandomSource {
   virtual int Draw(int n) = 0;
 };
 
-// Shows the error report's box. Open does not wait: the box stays up while the
-// event loop goes on, and `closed` runs when the user dismisses it.
+// The button the user dismissed the error report's box with.
+enum class ReportButton { Ok, Alternative };
+
+// Shows the error report's box, modal to the whole program and above its windows. Open does not
+// wait: the box stays up while the event loop goes on, and `closed` runs with the button the
+// user dismissed it with. A non-empty `alternative` is the caption of a second button beside OK.
 class ReportPresenter {
  public:
   virtual ~ReportPresenter() = default;
-  virtual void Open(const QString& title, const QString& text, std::function<void()> closed) = 0;
+  virtual void Open(const QString& title, const QString& text, const QString& alternative,
+                    std::function<void(ReportButton)> closed) = 0;
   // The open box's message came again; `repeats` counts the times since it opened.
   virtual void SetRepeats(int repeats) = 0;
 };

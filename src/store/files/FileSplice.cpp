@@ -218,7 +218,9 @@ bool MoveOn(int fd, int out, std::uint64_t from, std::uint64_t length, std::uint
 bool ReadRange(int fd, std::uint64_t from, std::uint64_t to, ByteSink& sink) {
   struct stat info {};
   if (::fstat(fd, &info) != 0 || static_cast<std::uint64_t>(info.st_size) < to) return false;
-  const auto block = std::make_unique_for_overwrite<char[]>(kBlock);
+  // A block at most the size of the range: a small file costs a small buffer.
+  const std::uint64_t blockSize = std::min(kBlock, to - std::min(from, to));
+  const auto block = std::make_unique_for_overwrite<char[]>(blockSize);
   for (std::uint64_t at = from; at < to && !sink.Enough();) {
     const std::uint64_t data = NextData(fd, at, to);
     if (data > at) {
@@ -228,7 +230,7 @@ bool ReadRange(int fd, std::uint64_t from, std::uint64_t to, ByteSink& sink) {
     }
     const std::uint64_t hole = NextHole(fd, at, to);
     while (at < hole && !sink.Enough()) {
-      const std::uint64_t size = std::min(kBlock, hole - at);
+      const std::uint64_t size = std::min(blockSize, hole - at);
       if (!ReadExactly(fd, block.get(), size, at)) return false;
       sink.Bytes(std::string_view(block.get(), size));
       at += size;
@@ -329,7 +331,7 @@ bool SplicedContent::WriteInPlace(int fd, int out) const {
   // before it that move back too, and one moving on only on those of ranges after it that move
   // on too: the first go front to back, the others back to front, each read before it is
   // written over.
-  const auto block = std::make_unique_for_overwrite<char[]>(kBlock);
+  const auto block = std::make_unique_for_overwrite<char[]>(std::min(kBlock, presentSize_));
   std::vector<std::uint64_t> places;
   start = 0;
   for (const Piece& piece : pieces_) {

@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "store/Error.h"
 #include "store/IniTempDir.h"
 #include "store/files/IniFile.h"
 
@@ -455,6 +456,32 @@ TEST_P(IniHugeFileTest, ReadsAndSavesInBoundedMemoryKeepingTheHoles) {
   ::close(fd);
   EXPECT_GE(checked, newHead.size() + newEnd.size());
   file.ExpectItsWay();
+}
+
+// A save that finds no memory for its work is refused with the program's message, the file
+// left as it was: no message of the C++ library reaches the user.
+TEST(IniOutOfMemoryTest, ASaveIsRefusedWithTheProgramsMessage) {
+#ifdef VELMORA_INI_ASAN
+  GTEST_SKIP() << "the sanitizer's reservations leave no room for a limit on memory";
+#endif
+  IniTempDir dir;
+  dir.Put("[options]\r\nDelay=42\r\n");
+  IniChanges huge;
+  huge.WriteString("font", "name", std::string(24 * kMiB, 'n'));
+  EXPECT_EQ(InBoundedMemory(4 * kMiB,
+                            [&] {
+                              IniFile ini(dir.Path());
+                              std::string what;
+                              try {
+                                ini.Save(huge);
+                                what = "saved";
+                              } catch (const Error& error) {
+                                what = error.what();
+                              }
+                              return what;
+                            }),
+            "Unable to write to " + dir.Path());
+  EXPECT_EQ(dir.Get(), "[options]\r\nDelay=42\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ini, IniHugeFileTest, ::testing::Values(Way::kReplaced, Way::kInPlace),

@@ -139,23 +139,18 @@ bool PutBytes(int fd, std::string_view bytes, std::uint64_t at) {
   });
 }
 
-// Collects a range of a file into memory, its holes as zeros.
-class BlockReader final : public ByteSink {
- public:
-  explicit BlockReader(char* data) : data_(data) {}
-  void Bytes(std::string_view bytes) override {
-    std::memcpy(data_ + filled_, bytes.data(), bytes.size());
-    filled_ += bytes.size();
+// Reads the file's bytes [from, to) into `block`, its holes as zeros.
+bool FillBlock(int fd, std::uint64_t from, std::uint64_t to, char* block) {
+  for (std::uint64_t at = from; at < to;) {
+    const std::uint64_t data = NextData(fd, at, to);
+    std::memset(block + (at - from), 0, data - at);
+    if (data == to) break;
+    const std::uint64_t hole = NextHole(fd, data, to);
+    if (!ReadExactly(fd, block + (data - from), hole - data, data)) return false;
+    at = hole;
   }
-  void Zeros(std::uint64_t count) override {
-    std::memset(data_ + filled_, 0, count);
-    filled_ += count;
-  }
-
- private:
-  char* data_;
-  std::size_t filled_ = 0;
-};
+  return true;
+}
 
 // Moves the file's bytes [from, from + length) to `to`, an earlier place: front to back, each
 // block read before it is written, so that no byte is written over before it is read.
@@ -203,8 +198,7 @@ bool MoveOn(int fd, int out, std::uint64_t from, std::uint64_t length, std::uint
       end = high;
       continue;
     }
-    BlockReader reader(block);
-    if (!ReadRange(fd, start, end, reader) ||
+    if (!FillBlock(fd, start, end, block) ||
         !PutBytes(out, std::string_view(block, end - start), start + shift)) {
       return false;
     }

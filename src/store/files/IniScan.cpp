@@ -101,11 +101,10 @@ void KeyScan::Value::AddZeros(std::uint64_t count) {
 }
 
 std::string KeyScan::Value::Text() const {
-  const std::size_t trimmed = static_cast<std::size_t>(std::min<std::uint64_t>(trimmed_, 1u << 30));
-  if (trimmed >= 2 && (head_[0] == '"' || head_[0] == '\'') && last_ == head_[0]) {
-    return head_.substr(1, std::min(trimmed - 2, kMaxValueLength));
-  }
-  return head_.substr(0, std::min(trimmed, kMaxValueLength));
+  const bool quoted = trimmed_ >= 2 && (head_[0] == '"' || head_[0] == '\'') && last_ == head_[0];
+  const std::uint64_t begin = quoted ? 1 : 0;
+  const std::uint64_t length = std::min<std::uint64_t>(trimmed_ - 2 * begin, kMaxValueLength);
+  return head_.substr(begin, static_cast<std::size_t>(length));
 }
 
 KeyScan::KeyScan(std::string_view section, std::string_view key) : section_(section), key_(key) {}

@@ -88,10 +88,11 @@ class IniChanges {
 // that takes no new file or is sticky, attributes or owner and group that the new file could
 // not be given), the file is written in place from its first changed byte on and flushed before
 // the save counts as done. A save is refused, with a velmora::Error "Unable to write to
-// <path>" and the file left as it was, when the file exists but is read-only (no write
-// permission bit in its mode, checked even for a user that permission bits do not bind), may
-// not be written, cannot be read, or is not a regular file, or when it is missing and its
-// folder does not take a new file, or when the system refuses any step of it.
+// <path>", when the file exists but is read-only (no write permission bit in its mode, checked
+// even for a user that permission bits do not bind), may not be written, cannot be read, or is
+// not a regular file, or when it is missing and its folder does not take a new file, or when
+// the system refuses any step of it. A refused save leaves the file as it was, but for an
+// in-place one that the system stops after the file has grown to its new length.
 class IniFile {
  public:
   explicit IniFile(std::string path);

@@ -4,11 +4,18 @@
 // 0-2), the key (bits 3-5) and the value to write (bits 6-7), each from a few fixed names or
 // from names found in the file itself, so that reads meet real keys as well as missing ones.
 // Every typed read must give the default or what the value rules make of the string read, and
-// a simple value written must read back while every other line of the file stays as it was.
+// a simple value written must read back while every other line of the file stays as it was. A
+// save of three writes (the one picked, then the next section's and the next key's) through a
+// file must leave what the writes give one after another; it goes in place, through a hard
+// link, when the file's length is odd.
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -209,6 +216,53 @@ void CheckOnlyKeyLineChanged(std::string_view before, std::string_view after,
   Require(added[0] == KeyLine(spelling, value), "a replaced key line is not key=value");
 }
 
+// A folder of the run's own in memory, holding the file that saves go to.
+class SaveFolder {
+ public:
+  SaveFolder() {
+    std::string pattern = (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
+    pattern += "/velmora-fuzz-ini-XXXXXX";
+    Require(::mkdtemp(pattern.data()) != nullptr, "mkdtemp");
+    path_ = pattern;
+  }
+  ~SaveFolder() {
+    ::unlink(File().c_str());
+    ::unlink(Link().c_str());
+    ::rmdir(path_.c_str());
+  }
+  SaveFolder(const SaveFolder&) = delete;
+  SaveFolder& operator=(const SaveFolder&) = delete;
+
+  std::string File() const { return path_ + "/Config.ini"; }
+  std::string Link() const { return path_ + "/other.ini"; }
+
+  // Makes the file hold these bytes, as a fresh file, with a second name when asked.
+  void Put(const std::string& bytes, bool linked) const {
+    ::unlink(File().c_str());
+    ::unlink(Link().c_str());
+    const int fd = ::open(File().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    Require(fd >= 0, "open");
+    Require(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()), "write");
+    ::close(fd);
+    if (linked) Require(::link(File().c_str(), Link().c_str()) == 0, "link");
+  }
+
+  std::string Get() const {
+    std::string bytes;
+    const int fd = ::open(File().c_str(), O_RDONLY | O_CLOEXEC);
+    Require(fd >= 0, "open");
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
+      bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return bytes;
+  }
+
+ private:
+  std::string path_;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -253,5 +307,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(store::FindValue(written, section, key) == value, "a written value does not read back");
     CheckOnlyKeyLineChanged(bytes, written, section, key, value);
   }
+
+  // A save of three writes through the file is the three writes one after another.
+  static const SaveFolder folder;
+  store::IniChanges changes;
+  changes.WriteString(section, key, value);
+  changes.WriteString(kSections[(s + 1) % 6], key, value);
+  changes.WriteString(section, kKeys[(k + 1) % 6], "x");
+  std::string expected = bytes;
+  for (const auto& change : changes.List()) {
+    expected = store::WithValue(expected, change.section, change.key, change.value);
+  }
+  folder.Put(bytes, bytes.size() % 2 == 1);
+  store::IniFile(folder.File()).Save(changes);
+  Require(folder.Get() == expected, "a save is not its writes one after another");
   return 0;
 }

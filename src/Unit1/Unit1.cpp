@@ -156,15 +156,19 @@ void TForm1::FormCreate(TObject*) {
   FileListBox1->SetDirectory(store::WithSeparator(ReadingFolder()));
 }
 
+// The seven writes are one save, so that a close cut short leaves the old settings or the new
+// ones, never some of each.
 void TForm1::FormClose(TObject*, TCloseAction&) {
-  Settings->WriteInteger("options", "fonecolor", ColorBox1->Selected());
-  Settings->WriteInteger("options", "Delay", SpinEdit1->Value());
-  Settings->WriteBool("options", "manShowing", CheckBox1->Checked());
+  store::IniChanges changes;
+  changes.WriteInteger("options", "fonecolor", ColorBox1->Selected());
+  changes.WriteInteger("options", "Delay", SpinEdit1->Value());
+  changes.WriteBool("options", "manShowing", CheckBox1->Checked());
   const TFont& font = Label2->Font();
-  Settings->WriteInteger("font", "color", font.Color());
-  Settings->WriteInteger("font", "height", font.Height());
-  Settings->WriteString("font", "name", font.Name());
-  Settings->WriteInteger("font", "size", font.Size());
+  changes.WriteInteger("font", "color", font.Color());
+  changes.WriteInteger("font", "height", font.Height());
+  changes.WriteString("font", "name", font.Name());
+  changes.WriteInteger("font", "size", font.Size());
+  Settings->Save(changes);
 }
 
 void TForm1::BitBtn1Click(TObject*) {

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 #include <ostream>
@@ -17,6 +18,7 @@
 
 #include "store/Error.h"
 #include "store/IniTempDir.h"
+#include "store/files/IniScan.h"
 
 namespace velmora::store {
 namespace {
@@ -101,6 +103,101 @@ TEST_P(IniReadTest, FindsValue) {
 
 INSTANTIATE_TEST_SUITE_P(Ini, IniReadTest, ::testing::ValuesIn(ReadCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A read through the file finds what the rules find in its bytes, the default where they find
+// nothing.
+TEST_P(IniReadTest, FindsValueInTheFile) {
+  const ReadCase& c = GetParam();
+  IniTempDir dir;
+  dir.Put(c.file);
+  EXPECT_EQ(IniFile(dir.Path()).ReadString(c.section, c.key, "(default)"),
+            c.expected.value_or("(default)"));
+}
+
+// The text as the scan is given it from a file: in blocks that may end anywhere, a line break
+// of CR LF split between two, and the runs of zeros a sparse file keeps as holes as counts.
+std::optional<std::string> Scan(std::string_view file, std::string_view section,
+                                std::string_view key, const std::vector<std::size_t>& cuts) {
+  KeyScan scan(section, key);
+  std::size_t from = 0;
+  const auto give = [&](std::size_t to) {
+    while (from < to && !scan.Enough()) {
+      const bool zeros = file[from] == '\0';
+      std::size_t end = from;
+      while (end < to && (file[end] == '\0') == zeros) ++end;
+      if (zeros) {
+        scan.Zeros(end - from);
+      } else {
+        scan.Bytes(file.substr(from, end - from));
+      }
+      from = end;
+    }
+  };
+  for (const std::size_t cut : cuts) give(std::min(cut, file.size()));
+  give(file.size());
+  scan.Finish();
+  if (!scan.Key()) return std::nullopt;
+  return scan.Key()->value;
+}
+
+TEST_P(IniReadTest, ScanFindsValueWhereverTheBlocksEnd) {
+  const ReadCase& c = GetParam();
+  for (std::size_t cut = 0; cut <= c.file.size(); ++cut) {
+    ASSERT_EQ(Scan(c.file, c.section, c.key, {cut}), c.expected) << "cut at " << cut;
+  }
+  std::vector<std::size_t> everyByte(c.file.size());
+  for (std::size_t i = 0; i < everyByte.size(); ++i) everyByte[i] = i + 1;
+  EXPECT_EQ(Scan(c.file, c.section, c.key, everyByte), c.expected) << "a byte at a time";
+}
+
+// Zero bytes are ordinary characters, in names and values as in lines that hold no key, and
+// a run of them is no line break.
+TEST(IniScanTest, ZeroBytesAreCharacters) {
+  using namespace std::string_literals;
+  const struct {
+    std::string file;
+    const char* section;
+    std::string key;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {"[s]\r\nk=\0\0\0\r\n"s, "s", "k", "\0\0\0"s},
+      {"[s]\r\nk= \0 a \0\0 \r\n"s, "s", "k", "\0 a \0\0"s},
+      {"[s]\r\nk='\0\0'\r\n"s, "s", "k", "\0\0"s},
+      {"[s]\r\n\0\0\0\0\0\0\0k=1\r\nk=2"s, "s", "k", "2"},
+      {"[s]\r\n\0\0=1\r\n"s, "s", "\0\0"s, "1"},
+      {"[s]\0\0\0\0\r\nk=1\r\n"s, "s", "k", "1"},
+      {"[\0]\r\nk=1\r\n"s, "s", "k", std::nullopt},
+      {"[s]\r\nk=1\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0[t]\r\n"s, "t", "k", std::nullopt},
+      {"\0\0\0[s]\r\nk=1\r\n"s, "s", "k", std::nullopt},
+      {"[s]\r\n"s + std::string(5000, '\0') + "=x\r\nk=1"s, "s", "k", "1"},
+      {"[s]\r\nk="s + std::string(5000, '\0') + "'"s, "s", "k", std::string(kMaxValueLength, '\0')},
+      {"[s]\r\nk='"s + std::string(5000, '\0') + "'"s, "s", "k",
+       std::string(kMaxValueLength, '\0')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.file));
+    EXPECT_EQ(FindValue(c.file, c.section, c.key), c.expected) << "the rules";
+    EXPECT_EQ(Scan(c.file, c.section, c.key, {}), c.expected) << "the scan";
+    EXPECT_EQ(Scan(c.file, c.section, c.key, {5, 6, 7, 8, 9, 10}), c.expected) << "cut up";
+  }
+}
+
+// Lines far longer than any block: the scan passes them in whatever blocks they come, and a
+// value that long is read from its first bytes, its end still deciding on the quotes.
+TEST(IniScanTest, LinesLongerThanABlock) {
+  const std::string junk(3 * 1024 * 1024 + 5, 'j');
+  const std::string head(kMaxValueLength, 'v');
+  IniTempDir dir;
+  dir.Put("[s]\r\n" + junk + "\r\n" + junk + "=" + junk + "\r\nk=\"" + head + junk + "\" \r\n" +
+          "q='" + head + "'  \r\n" + "n=" + head + junk + "\r\n[t]\r\nk=" + junk + "\r\n");
+  const IniFile ini(dir.Path());
+  EXPECT_EQ(ini.ReadString("s", "k", ""), head);
+  EXPECT_EQ(ini.ReadString("s", "q", ""), head);
+  EXPECT_EQ(ini.ReadString("s", "n", ""), head);
+  EXPECT_EQ(ini.ReadString("t", "k", ""), junk.substr(0, kMaxValueLength));
+  EXPECT_EQ(ini.ReadString("s", junk, "(default)"), junk.substr(0, kMaxValueLength));
+  EXPECT_EQ(ini.ReadString("s", "missing", "(default)"), "(default)");
+}
 
 // ---- The integer form ---------------------------------------------------------------------------
 

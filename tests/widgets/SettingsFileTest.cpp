@@ -3,13 +3,17 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "Unit1/Unit1.h"
 #include "Unit2/Unit2.h"
+#include "store/files/IniFile.h"
 #include "support/Harness.h"
 
 namespace velmora {
@@ -149,14 +153,12 @@ TEST_F(SettingsFileTest, TheListsColourIsSavedNotTheSamples) {
   EXPECT_NE(ReadConfig().find("fonecolor=0\r\n"), std::string::npos) << ReadConfig();
 }
 
-// A save stops at the write that fails: the keys after it are not written,
-// even where they could be. Here the file may not grow (a limit on the size
-// of files this process writes), so the first key, which adds a line, fails
-// and leaves the file whole, while the next, which would shorten the file,
-// would succeed.
-TEST_F(SettingsFileTest, KeysAfterAFailingWriteAreNotWritten) {
-  // The first key goes between lines that are there, so a write that overwrote
-  // them before it failed would show; the next key's long value would shorten.
+// A close is one save, judged by the file it makes, not by the keys one by
+// one. Here the file may not grow (a limit on the size of files this process
+// writes): the first key, which adds a line, could not be written alone, but
+// the next, whose long value goes, leaves the file with all seven shorter than
+// it was, so the close succeeds.
+TEST_F(SettingsFileTest, AFileThatMayNotGrowTakesACloseThatLeavesItShorter) {
   const std::string before =
       "[options]\r\nDelay=" + std::string(200, '0') + "10\r\n[font]\r\nname=Arial\r\n";
   WriteConfig(before);
@@ -174,10 +176,82 @@ TEST_F(SettingsFileTest, KeysAfterAFailingWriteAreNotWritten) {
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::sigaction(SIGXFSZ, &old, nullptr);
 
+  EXPECT_FALSE(Form1->isVisible());
+  EXPECT_TRUE(ReportTexts().empty());
+  EXPECT_EQ(ReadConfig(),
+            "[options]\r\nDelay=10\r\nfonecolor=0\r\nmanShowing=1\r\n[font]\r\nname=Arial\r\n"
+            "color=0\r\nheight=-27\r\nsize=20\r\n");
+}
+
+// The close writes its seven keys as one save: the file passes from the old
+// content to the one with all seven written, never to one in between. Here
+// the file may grow just as far as the keys of [options] take it, so that
+// written one by one those three would go in and the section [font] after
+// them would not.
+TEST_F(SettingsFileTest, TheCloseSavesItsSevenKeysAtOnce) {
+  const std::string before = "; mine\r\n[options]\r\nfonecolor=0\r\nDelay=10\r\nmanShowing=1\r\n";
+  WriteConfig(before);
+  MakeWindows();
+  Form1->SpinEdit1->SetValue(123456);
+  const std::string options = store::WithValue(before, "options", "Delay", "123456");
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit limit = saved;
+  limit.rlim_cur = options.size();
+  struct sigaction ignore {};
+  struct sigaction old {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &old), 0);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  Form1->Close();
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::sigaction(SIGXFSZ, &old, nullptr);
+
   EXPECT_TRUE(Form1->isVisible());
   EXPECT_EQ(ReportTexts(), std::vector<std::string>{"Unable to write to " + ConfigPath() + "."});
   EXPECT_EQ(ReadConfig(), before);
   report->CloseBox();
+
+  Form1->Close();
+  EXPECT_FALSE(Form1->isVisible());
+  EXPECT_EQ(ReadConfig(),
+            options + "[font]\r\ncolor=0\r\nheight=-27\r\nname=Times New Roman\r\nsize=20\r\n");
+}
+
+// A settings file of 2 GiB, all of it a hole but for its first line: the
+// window takes the value the file holds and the defaults for the rest, and the
+// close saves the seven keys where the rules put them, the hole kept.
+TEST_F(SettingsFileTest, AHugeSparseFileIsReadAndSavedAsItsBytesSay) {
+  constexpr off_t kSize = off_t{2048} * 1024 * 1024;
+  const std::string head = "[options]\r\nDelay=42\r\n";
+  WriteConfig(head);
+  ASSERT_EQ(::truncate(ConfigPath().c_str(), kSize), 0);
+  struct stat info {};
+  ASSERT_EQ(::stat(ConfigPath().c_str(), &info), 0);
+  if (info.st_blocks * 512 > kSize / 2) GTEST_SKIP() << "the file system keeps no holes";
+  MakeWindows();
+  EXPECT_EQ(Form1->SpinEdit1->Value(), 42);
+  EXPECT_EQ(Form1->ColorBox1->Selected(), clBlack);
+  EXPECT_TRUE(Form1->CheckBox1->Checked());
+  EXPECT_EQ(Form1->Label2->Font().Name(), "Times New Roman");
+
+  Form1->Close();
+  EXPECT_FALSE(Form1->isVisible());
+  EXPECT_TRUE(ReportTexts().empty());
+  const std::string newHead = "[options]\r\nDelay=42\r\nfonecolor=0\r\nmanShowing=1\r\n";
+  const std::string newEnd =
+      "\r\n[font]\r\ncolor=0\r\nheight=-27\r\nname=Times New Roman\r\nsize=20\r\n";
+  ASSERT_EQ(::stat(ConfigPath().c_str(), &info), 0);
+  EXPECT_EQ(info.st_size, static_cast<off_t>(kSize - head.size() + newHead.size() + newEnd.size()));
+  EXPECT_LT(info.st_blocks * 512, 1024 * 1024) << "the hole stays a hole";
+  std::ifstream file(ConfigPath(), std::ios::binary);
+  std::string bytes(newHead.size(), '\0');
+  file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  EXPECT_EQ(bytes, newHead);
+  bytes.assign(newEnd.size(), '\0');
+  file.seekg(info.st_size - static_cast<off_t>(newEnd.size()));
+  file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  EXPECT_EQ(bytes, newEnd);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 
 #include "store/AsciiCase.h"
 #include "store/Error.h"
+#include "store/files/FileSplice.h"
+#include "store/files/IniScan.h"
 #include "store/files/UniqueFd.h"
 
 namespace velmora::store {
@@ -118,44 +120,6 @@ int DigitValue(char c, int base) {
     digit = c - 'A' + 10;
   }
   return digit < base ? digit : -1;
-}
-
-bool ReadAll(int fd, std::string& out) {
-  std::array<char, 65536> buffer;
-  for (;;) {
-    const ssize_t count = ::read(fd, buffer.data(), buffer.size());
-    if (count == 0) return true;
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    out.append(buffer.data(), static_cast<std::size_t>(count));
-  }
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return true;
-}
-
-// The bytes of the file at `path`, or empty text when it is missing, unreadable or not a regular
-// file. O_NONBLOCK keeps a FIFO in the file's place from stalling the read.
-std::string LoadForReading(const std::string& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  struct stat info {};
-  std::string bytes;
-  if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-      !ReadAll(fd.get(), bytes)) {
-    return {};
-  }
-  return bytes;
 }
 
 // Temporary files are named ".<file name>.<tag>.tmp": hidden, and never taken for the file.
@@ -361,18 +325,18 @@ bool KeepIdentity(int fd, int oldFd, const struct stat& info) {
   return ::fchmod(fd, info.st_mode & 07777) == 0 && CopyAttributes(oldFd, fd);
 }
 
-// Replaces the file `name` in the folder `dirFd` at once with `bytes`: a temporary file in
+// Replaces the file `name` in the folder `dirFd` at once with `content`: a temporary file in
 // the same folder is written, flushed and renamed over it, so the file is always either the
-// old or the new one. `old` (with `oldFd`) describes the present file, whose owner, group,
-// mode and attributes the new one takes; nullptr when there is none. False, leaving the
-// folder as it was, when any step is refused.
-bool ReplaceFile(int dirFd, const std::string& name, const std::string& bytes,
+// old or the new one. `old` (with `oldFd`, which the content's present bytes are read from)
+// describes the present file, whose owner, group, mode and attributes the new one takes;
+// nullptr when there is none. False, leaving the folder as it was, when any step is refused.
+bool ReplaceFile(int dirFd, const std::string& name, const SplicedContent& content,
                  const struct stat* old, int oldFd) {
   RemoveStaleTemps(dirFd, name);
   TempFile temp(dirFd, name);
   if (!temp.valid()) return false;
   if (old != nullptr && !KeepIdentity(temp.fd(), oldFd, *old)) return false;
-  if (!WriteAll(temp.fd(), bytes) || ::fsync(temp.fd()) != 0 || !temp.RenameOver(name)) {
+  if (!content.WriteTo(oldFd, temp.fd()) || ::fsync(temp.fd()) != 0 || !temp.RenameOver(name)) {
     return false;
   }
   // The rename is in place at this point; flushing the folder makes it outlast a power cut, and
@@ -382,56 +346,61 @@ bool ReplaceFile(int dirFd, const std::string& name, const std::string& bytes,
   return true;
 }
 
-// Writes bytes[from, to) at the same offsets of the file open as `fd`.
-bool WriteRange(int fd, std::string_view bytes, std::size_t from, std::size_t to) {
-  while (from < to) {
-    const ssize_t count = ::pwrite(fd, bytes.data() + from, to - from, static_cast<off_t>(from));
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
-    from += static_cast<std::size_t>(count);
-  }
-  return true;
-}
-
-// Writes `bytes` over the present file `name` (read as `oldBytes`, described by `old`) in
-// place: the same inode, so every name of a hard link, the owner, group, mode and attributes
-// all stay. What lies beyond the present end is written first: where the disc or a limit on
-// file sizes refuses it, the file is cut back to its old end, whole. Then only the bytes from
-// the first difference on are written over the old ones, and the file is flushed before the
-// write counts as done. False when the system refuses any of it.
-bool WriteInPlace(int dirFd, const std::string& name, const std::string& oldBytes,
-                  const std::string& bytes, const struct stat& old) {
+// Writes `content` over the present file `name` (open as `oldFd`, described by `old`) in place:
+// the same inode, so every name of a hard link, the owner, group, mode and attributes all stay
+// (see SplicedContent::WriteInPlace), flushed before the write counts as done. False when the
+// system refuses any of it.
+bool WriteInPlace(int dirFd, const std::string& name, const SplicedContent& content, int oldFd,
+                  const struct stat& old) {
   const UniqueFd fd(::openat(dirFd, name.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   struct stat info {};
   if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
       info.st_dev != old.st_dev || info.st_ino != old.st_ino) {
     return false;
   }
-  if (bytes.size() > oldBytes.size() &&
-      !WriteRange(fd.get(), bytes, oldBytes.size(), bytes.size())) {
-    if (::ftruncate(fd.get(), static_cast<off_t>(oldBytes.size())) != 0) {
-      // Left longer than it was, with the old bytes all in place.
-    }
-    return false;
-  }
-  const std::size_t first = static_cast<std::size_t>(
-      std::mismatch(oldBytes.begin(), oldBytes.end(), bytes.begin(), bytes.end()).second -
-      bytes.begin());
-  if (!WriteRange(fd.get(), bytes, first, std::min(bytes.size(), oldBytes.size()))) return false;
-  if (bytes.size() < oldBytes.size() &&
-      ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) {
-    return false;
-  }
-  return ::fsync(fd.get()) == 0;
+  return content.WriteInPlace(oldFd, fd.get()) && ::fsync(fd.get()) == 0;
 }
 
-// Sets `key` in `section` of the file at `path` to `value`. The file is replaced at once by a
-// rename where that keeps all it is (see ReplaceFile), and written in place where the rename
-// cannot: a hard-linked file, a folder that takes no new file or lets no one replace another's
-// file (sticky), attributes or an owner that the new file could not be given. Returns false,
-// leaving the file as it was, when the system refuses the write.
-bool StoreValue(const std::string& path, std::string_view section, std::string_view key,
-                std::string_view value) {
+// `key`'s line as the writer puts it.
+std::string KeyLine(std::string_view key, std::string_view value) {
+  std::string text(key);
+  text += '=';
+  text += value;
+  text += kLineBreak;
+  return text;
+}
+
+// Makes one write of a save to the content, by the writing rules, reading the content's
+// present bytes from `fd`. False when they cannot be read.
+bool ApplyChange(SplicedContent& content, int fd, const IniChanges::Change& change) {
+  KeyScan scan(change.section, change.key);
+  if (!content.Read(fd, scan)) return false;
+  scan.Finish();
+  if (const auto& found = scan.Key()) {
+    content.Replace(found->begin, found->next - found->begin,
+                    KeyLine(found->spelling, change.value));
+  } else if (scan.SectionFound()) {
+    std::string lines(scan.InsertNeedsBreak() ? kLineBreak : "");
+    lines += KeyLine(change.key, change.value);
+    content.Replace(scan.InsertAt(), 0, lines);
+  } else {
+    std::string lines(scan.EndsWithoutBreak() ? kLineBreak : "");
+    lines += '[';
+    lines += change.section;
+    lines += ']';
+    lines += kLineBreak;
+    lines += KeyLine(change.key, change.value);
+    content.Replace(content.Size(), 0, lines);
+  }
+  return true;
+}
+
+// Makes the writes of `changes` to the file at `path` in one save. The file is replaced at
+// once by a rename where that keeps all it is (see ReplaceFile), and written in place where the
+// rename cannot: a hard-linked file, a folder that takes no new file or lets no one replace
+// another's file (sticky), attributes or an owner that the new file could not be given.
+// Returns false, leaving the file as it was, when the system refuses the save.
+bool StoreChanges(const std::string& path, const IniChanges& changes) {
   const std::string target = WriteTarget(path);
   const PathParts parts = Split(target);
   if (target.empty() || parts.name.empty()) return false;
@@ -440,27 +409,43 @@ bool StoreValue(const std::string& path, std::string_view section, std::string_v
   if (!dirFd.valid()) return false;
   const std::string& base = parts.name;
 
-  // The present file must be a writable regular file, and must be read in full: writing on top
-  // of a file that could not be read would lose everything else in it. The permission bits are
+  // The present file must be a writable regular file that can be read: writing on top of a
+  // file that could not be read would lose everything else in it. The permission bits are
   // checked apart from access(), which grants everything to the superuser.
-  std::string oldBytes;
   struct stat info {};
   const UniqueFd oldFd(::openat(dirFd.get(), base.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   const bool exists = oldFd.valid();
   if (!exists && errno != ENOENT) return false;
   if (exists && (::fstat(oldFd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
                  (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-                 ::faccessat(dirFd.get(), base.c_str(), W_OK, AT_EACCESS) != 0 ||
-                 !ReadAll(oldFd.get(), oldBytes))) {
+                 ::faccessat(dirFd.get(), base.c_str(), W_OK, AT_EACCESS) != 0)) {
     return false;
   }
-  const std::string newBytes = WithValue(oldBytes, section, key, value);
+  SplicedContent content(exists ? static_cast<std::uint64_t>(info.st_size) : 0);
+  for (const IniChanges::Change& change : changes.List()) {
+    if (!ApplyChange(content, oldFd.get(), change)) return false;
+  }
 
-  if (!exists) return ReplaceFile(dirFd.get(), base, newBytes, nullptr, -1);
-  if (info.st_nlink == 1 && ReplaceFile(dirFd.get(), base, newBytes, &info, oldFd.get())) {
+  if (!exists) return ReplaceFile(dirFd.get(), base, content, nullptr, -1);
+  if (info.st_nlink == 1 && ReplaceFile(dirFd.get(), base, content, &info, oldFd.get())) {
     return true;
   }
-  return WriteInPlace(dirFd.get(), base, oldBytes, newBytes, info);
+  return WriteInPlace(dirFd.get(), base, content, oldFd.get(), info);
+}
+
+// The value of `key` in `section` of the file at `path`, or nothing when the file, the section
+// or the key is missing, or the file cannot be read or is not a regular file. O_NONBLOCK keeps
+// a FIFO in the file's place from stalling the read.
+std::optional<std::string> FindInFile(const std::string& path, std::string_view section,
+                                      std::string_view key) {
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  struct stat info {};
+  if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  KeyScan scan(section, key);
+  if (!ReadRange(fd.get(), 0, static_cast<std::uint64_t>(info.st_size), scan)) return {};
+  scan.Finish();
+  if (!scan.Key()) return {};
+  return scan.Key()->value;
 }
 
 }  // namespace
@@ -565,17 +550,39 @@ std::string WithValue(std::string_view fileBytes, std::string_view section, std:
   return out;
 }
 
+void IniChanges::WriteString(std::string_view section, std::string_view key,
+                             std::string_view value) {
+  changes_.push_back({std::string(section), std::string(key), std::string(value)});
+}
+
+void IniChanges::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
+  WriteString(section, key, FormatInteger(value));
+}
+
+void IniChanges::WriteBool(std::string_view section, std::string_view key, bool value) {
+  WriteString(section, key, value ? "1" : "0");
+}
+
 IniFile::IniFile(std::string path) : path_(std::move(path)) {}
 
+// A read that cannot be made, for want of memory as for any other reason, reads as missing.
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 std::string_view def) const {
-  const std::optional<std::string> value = FindValue(LoadForReading(path_), section, key);
+  std::optional<std::string> value;
+  try {
+    value = FindInFile(path_, section, key);
+  } catch (const std::exception&) {
+  }
   return value ? *value : std::string(def);
 }
 
 std::int32_t IniFile::ReadInteger(std::string_view section, std::string_view key,
                                   std::int32_t def) const {
-  const std::optional<std::string> value = FindValue(LoadForReading(path_), section, key);
+  std::optional<std::string> value;
+  try {
+    value = FindInFile(path_, section, key);
+  } catch (const std::exception&) {
+  }
   if (!value) return def;
   return ParseInteger(*value).value_or(def);
 }
@@ -585,7 +592,9 @@ bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def)
 }
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-  if (!StoreValue(path_, section, key, value)) throw Error("Unable to write to " + path_);
+  IniChanges changes;
+  changes.WriteString(section, key, value);
+  Save(changes);
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
@@ -594,6 +603,16 @@ void IniFile::WriteInteger(std::string_view section, std::string_view key, std::
 
 void IniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
   WriteString(section, key, value ? "1" : "0");
+}
+
+// A save that cannot be made, for want of memory as for any other reason, is refused.
+void IniFile::Save(const IniChanges& changes) {
+  bool stored = false;
+  try {
+    stored = StoreChanges(path_, changes);
+  } catch (const std::exception&) {
+  }
+  if (!stored) throw Error("Unable to write to " + path_);
 }
 
 }  // namespace velmora::store

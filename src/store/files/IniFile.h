@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora::store {
 
@@ -50,21 +51,48 @@ std::string FormatInteger(std::int32_t value);
 std::string WithValue(std::string_view fileBytes, std::string_view section, std::string_view key,
                       std::string_view value);
 
+// The writes of one save, in the order they are to be made.
+class IniChanges {
+ public:
+  struct Change {
+    std::string section;
+    std::string key;
+    std::string value;
+  };
+
+  void WriteString(std::string_view section, std::string_view key, std::string_view value);
+  void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
+  void WriteBool(std::string_view section, std::string_view key, bool value);
+
+  const std::vector<Change>& List() const { return changes_; }
+
+ private:
+  std::vector<Change> changes_;
+};
+
 // An INI file bound to its path, opened for each single read or write and holding no values.
 //
-// Reads never fail: a missing or unreadable file reads as the defaults. A write keeps the
-// file's identity: a symbolic link stays a link and the file it names is written (created when
-// missing), and owner, group, mode, extended attributes (POSIX ACLs among them) and every name
-// of a hard link stay. Where a rename keeps all that, each write replaces the file atomically
-// (a temporary file in the same folder is written, flushed and renamed over the file), so the
-// file is always either the old or the new one; the owner may then become the writer's when
-// the group can be kept. Where it cannot (a hard link, a folder that takes no new file or is
-// sticky, attributes or owner and group that the new file could not be given), the file is
-// written in place and flushed before the write counts as done. A write is refused, with a
-// velmora::Error "Unable to write to <path>", when the file exists but is read-only (no write
-// permission bit in its mode, checked even for a user that permission bits do not bind), may
-// not be written, cannot be read back, or is not a regular file, or when it is missing and its
-// folder does not take a new file.
+// Reads never fail: a missing or unreadable file reads as the defaults. A read goes through the
+// file a block at a time and stops where the rest cannot change what it found, so a file of any
+// size (a sparse one's holes passed over as they stand) is read in the memory of the value.
+//
+// A save makes a list of writes in one: the file passes at once from its old content to the
+// content the writes give one after another, never to one in between. It streams the file a
+// block at a time, so that memory does not grow with the file, and keeps the holes of a sparse
+// file as holes. A save keeps the file's identity: a symbolic link stays a link and the file it
+// names is written (created when missing), and owner, group, mode, extended attributes (POSIX
+// ACLs among them) and every name of a hard link stay. Where a rename keeps all that, the save
+// replaces the file atomically (a temporary file in the same folder is written, flushed and
+// renamed over the file), so the file is always either the old or the new one; the owner may
+// then become the writer's when the group can be kept. Where it cannot (a hard link, a folder
+// that takes no new file or is sticky, attributes or owner and group that the new file could
+// not be given), the file is written in place from its first changed byte on and flushed before
+// the save counts as done. A save is refused, with a velmora::Error "Unable to write to
+// <path>", when the file exists but is read-only (no write permission bit in its mode, checked
+// even for a user that permission bits do not bind), may not be written, cannot be read, or is
+// not a regular file, or when it is missing and its folder does not take a new file, or when
+// the system refuses any step of it. A refused save leaves the file as it was, but for an
+// in-place one that the system stops after the file has grown to its new length.
 class IniFile {
  public:
   explicit IniFile(std::string path);
@@ -77,9 +105,12 @@ class IniFile {
   // Reads the value as an integer with 1 or 0 as the default; any integer other than 0 is true.
   bool ReadBool(std::string_view section, std::string_view key, bool def) const;
 
+  // Each a save of one write.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
   void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
   void WriteBool(std::string_view section, std::string_view key, bool value);
+
+  void Save(const IniChanges& changes);
 
  private:
   std::string path_;

@@ -97,6 +97,7 @@ TForm2::TForm2() : TForm("Form2") {
   OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
   OnKeyDown = [this](TObject* sender, TKeyDown& key) { FormKeyDown(sender, key); };
   OnDblClick = Bind(this, &TForm2::FormDblClick);
+  OnShowResize = [this](TObject*) { PlaceLabel(); };
   Timer1->OnTimer = [this](TObject* sender) { Timer1Timer(sender); ShowProgress(); };
   Timer2->OnTimer = Bind(this, &TForm2::Timer2Timer);
   Timer3->OnTimer = Bind(this, &TForm2::Timer3Timer);
@@ -125,6 +126,11 @@ void TForm2::Timer1Timer(TObject*) {
   // Past the end, as after the text was replaced by a shorter one, the
   // presentation starts again from the first line.
   if (Timer1->Tag() >= lines.Count()) Timer1->SetTag(0);
+}
+
+void TForm2::PlaceLabel() {
+  const int top = Panel1->Height() * 2 / 5;
+  Label1->SetBounds(0, top, Panel1->Width(), Panel1->Height() - top);
 }
 
 std::string TForm2::PicturePath(int number) {

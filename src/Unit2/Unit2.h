@@ -76,6 +76,11 @@ class TForm2 : public kit::TForm {
   // (the next line to show) of a text of `count` lines.
   static std::string ProgressText(int index, int count, std::uint32_t intervalMs);
 
+  // Lays out the text label for the panel as it is: its full width, from two fifths of its
+  // height down to its bottom. The run start does so, and so does the window once more when it
+  // gets the size that the run start's showing leads to.
+  void PlaceLabel();
+
   // Shows picture 1 or 2 in the text's place until the hide timer takes it away.
   void ShowPicture(int number);
   // Reads both pictures for the image's present size, ahead of their flashes.

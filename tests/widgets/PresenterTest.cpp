@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWindow>
 
 #include <filesystem>
 
@@ -102,6 +103,43 @@ TEST_F(PresenterTest, TheLabelIsLaidOutFromThePanelAsItIsAtTheRunStart) {
   Form2->resize(400, 300);
   ProcessEvents();
   EXPECT_EQ(Form2->Label1->Widget().geometry(), (QRect(0, 280, 500, 421)));
+}
+
+// A window manager gives a shown window its size in its own time, before it maps the window: the
+// maximised size at the first showing, and the maximised size again after the window was closed
+// in full screen. The offscreen platform maximises at once; the test resizes the window after
+// the run start and before the window is exposed, as a window manager does.
+TEST_F(PresenterTest, TheLabelFollowsTheSizeTheShowingGivesAndNoLaterResize) {
+  MakeWindows();
+  const auto placedForPanel = [] {
+    const int height = Form2->Panel1->Height();
+    const int top = height * 2 / 5;
+    return QRect(0, top, Form2->Panel1->Width(), height - top);
+  };
+  for (const bool fromFullScreen : {false, true}) {
+    SCOPED_TRACE(fromFullScreen ? "shown again after a close in full screen" : "first showing");
+    if (fromFullScreen) {
+      Form2->SetFullScreen(true);
+      ProcessEvents();
+      Form2->Close();
+    }
+    Start();
+    ASSERT_FALSE(Form2->windowHandle()->isExposed());
+    Form2->resize(1280, 781);
+    EXPECT_EQ(Form2->Label1->Widget().geometry(), QRect(0, 312, 1280, 469));
+    ProcessEvents();
+    ASSERT_TRUE(Form2->windowHandle()->isExposed());
+    const QRect placed = Form2->Label1->Widget().geometry();
+    EXPECT_EQ(placed, placedForPanel());
+    // Exposed, the window is the user's: resizing it leaves the label where it is.
+    Form2->SetWindowState(kit::TWindowState::wsNormal);
+    Form2->resize(900, 500);
+    ProcessEvents();
+    ASSERT_EQ(Form2->Panel1->Height(), 500);
+    EXPECT_EQ(Form2->Label1->Widget().geometry(), placed);
+    Form2->SetWindowState(kit::TWindowState::wsMaximized);
+    ProcessEvents();
+  }
 }
 
 TEST_F(PresenterTest, AutoRunsPresentARandomTextOfTheReadingFolderReadAtEveryTick) {

@@ -185,9 +185,10 @@ void TForm2::FormClose(TObject*, TCloseAction&) {
 
 void TForm2::FormKeyDown(TObject*, TKeyDown& key) {
   key.handled = true;
-  // The list of keys stays until the next key, which does nothing else.
+  // The list of keys stays until the next key, which does nothing else. The key that showed
+  // it, held down, repeats: that leaves it.
   if (Overlay3->Visible()) {
-    Overlay3->SetVisible(false);
+    if (!key.repeat) Overlay3->SetVisible(false);
     return;
   }
   switch (key.key) {

@@ -428,6 +428,9 @@ TEST_F(ReaderControlsTest, F1OrQuestionMarkListsTheKeysUntilTheNextKey) {
                              "I\tProgress line\n", "F1, ?\tKeys\n", "Escape\tLeave full screen"}) {
       EXPECT_NE(text.find(line), std::string::npos) << line;
     }
+    // The key held down repeats; the list stays.
+    for (int i = 0; i < 3; ++i) Press(show, nullptr, true);
+    EXPECT_TRUE(Form2->Overlay3->Visible());
     // A modifier alone is no key; the next key only takes the list away.
     Press({Qt::Key_Shift, "", Qt::ShiftModifier});
     EXPECT_TRUE(Form2->Overlay3->Visible());

@@ -146,13 +146,13 @@ void TForm2::Timer2Timer(TObject*) {
 
 void TForm2::ShowPicture(int number) {
   Label1->SetVisible(false);
-  ShowProgress();
+  ShowOverlays();
   try {
     Image1->LoadPicture(PicturePath(number));
   } catch (...) {
     // Without its picture the flash is off: the text comes back at once.
     Label1->SetVisible(true);
-    ShowProgress();
+    ShowOverlays();
     throw;
   }
   Image1->SetVisible(true);
@@ -164,7 +164,7 @@ void TForm2::Timer3Timer(TObject*) {
     Image1->SetVisible(false);
     Timer3->SetEnabled(false);
     Label1->SetVisible(true);
-    ShowProgress();
+    ShowOverlays();
   } else {
     Timer3->SetTag(Timer3->Tag() + 1);
   }
@@ -187,8 +187,11 @@ void TForm2::FormKeyDown(TObject*, TKeyDown& key) {
   key.handled = true;
   // The list of keys stays until the next key, which does nothing else. The key that showed
   // it, held down, repeats: that leaves it.
-  if (Overlay3->Visible()) {
-    if (!key.repeat) Overlay3->SetVisible(false);
+  if (keysUp_) {
+    if (!key.repeat) {
+      keysUp_ = false;
+      ShowOverlays();
+    }
     return;
   }
   switch (key.key) {
@@ -318,9 +321,9 @@ void TForm2::ChangePace(int steps) {
 
 void TForm2::ShowPace() {
   Overlay1->SetText(PaceText(Timer1->Interval()));
-  Overlay1->SetVisible(true);
   Timer4->SetEnabled(true);
   Timer4->Restart();
+  ShowOverlays();
 }
 
 std::string TForm2::PaceText(std::uint32_t intervalMs) {
@@ -366,11 +369,20 @@ std::string TForm2::KeysText() const {
 
 void TForm2::ShowKeys() {
   Overlay3->SetText(KeysText());
-  Overlay3->SetVisible(true);
+  keysUp_ = true;
+  ShowOverlays();
+}
+
+void TForm2::ShowOverlays() {
+  const bool text = Label1->Visible();
+  Overlay1->SetVisible(text && Timer4->Enabled());
+  Overlay3->SetVisible(text && keysUp_);
+  ShowProgress();
 }
 
 void TForm2::EndReaderControls() {
   picturesPaused_ = false;
+  keysUp_ = false;
   SetFullScreen(false);
   Timer4->SetEnabled(false);
   Overlay1->SetVisible(false);

@@ -95,12 +95,17 @@ class TForm2 : public kit::TForm {
   // Puts the progress line up to date, shown while it is on, the text is on
   // show and it has room above the text label.
   void ShowProgress();
+  // Shows each overlay that is on (the pace for its moment, the keys until the next key, the
+  // progress line), while the text is on show: a picture in its place hides them all.
+  void ShowOverlays();
   // Pause, full screen and the overlays end with the run.
   void EndReaderControls();
   std::string KeysText() const;
 
   // Whether the pause stopped the picture timer, which the resume restarts.
   bool picturesPaused_ = false;
+  // Whether the list of keys is up, waiting for the next key, shown or behind a picture.
+  bool keysUp_ = false;
 };
 
 extern TForm2* Form2;

@@ -405,6 +405,30 @@ TEST_F(ReaderControlsTest, TheProgressLineCountsTheAutoTextAtEachTickAndHidesDur
   EXPECT_TRUE(Form2->Overlay2->Visible());
 }
 
+TEST_F(ReaderControlsTest, APictureHidesEveryOverlayAndTheTextBringsThemBack) {
+  folder.Write("mandals/1.jpg", testing::Flat(8, 8));
+  Form1->CheckBox1->SetChecked(true);
+  Start();
+  // The pace shows for a moment from 7400 ms, past the flash at 7500 ms.
+  clock->Advance(7400);
+  Press(kI);
+  Press(kMinus);
+  Press(kF1);
+  const std::pair<const char*, kit::TOverlay*> overlays[] = {
+      {"pace", Form2->Overlay1}, {"progress", Form2->Overlay2}, {"keys", Form2->Overlay3}};
+  for (const auto& [name, overlay] : overlays) ASSERT_TRUE(overlay->Visible()) << name;
+  PictureTick(0);
+  ASSERT_TRUE(Flashing());
+  for (const auto& [name, overlay] : overlays) EXPECT_FALSE(overlay->Visible()) << name;
+  clock->Advance(100);
+  ASSERT_FALSE(Flashing());
+  for (const auto& [name, overlay] : overlays) EXPECT_TRUE(overlay->Visible()) << name;
+  // The list of keys was up all along: the next key takes it away and does nothing else.
+  Press(kSpace);
+  EXPECT_FALSE(Form2->Overlay3->Visible());
+  EXPECT_FALSE(Form2->Paused());
+}
+
 TEST_F(ReaderControlsTest, TheProgressLineStaysOffATextLabelWithNoRoomAboveIt) {
   Form2->Close();
   Form2->SetWindowState(kit::TWindowState::wsNormal);

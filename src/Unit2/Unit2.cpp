@@ -98,7 +98,7 @@ TForm2::TForm2() : TForm("Form2") {
   OnKeyDown = [this](TObject* sender, TKeyDown& key) { FormKeyDown(sender, key); };
   OnDblClick = Bind(this, &TForm2::FormDblClick);
   OnShowResize = [this](TObject*) { PlaceLabel(); };
-  Timer1->OnTimer = [this](TObject* sender) { Timer1Timer(sender); ShowProgress(); };
+  Timer1->OnTimer = [this](TObject*) { LineTick(); };
   Timer2->OnTimer = Bind(this, &TForm2::Timer2Timer);
   Timer3->OnTimer = Bind(this, &TForm2::Timer3Timer);
   Timer4->OnTimer = Bind(this, &TForm2::Timer4Timer);
@@ -274,26 +274,34 @@ void TForm2::TogglePause() {
   picturesPaused_ = false;
 }
 
-void TForm2::ShowLineAt(int index) {
-  Timer1->SetTag(index);
-  Timer1->Restart();
+void TForm2::LineTick() {
+  // A tick in the two reading modes puts up the line at the index, unless its text cannot be
+  // read; in any other mode it shows nothing.
+  const int index = Timer1->Tag();
+  const int mode = Form1->RadioGroup1->ItemIndex();
   Timer1Timer(Timer1.get());
+  if (mode == 0 || mode == 1) lineOnShow_ = index;
   ShowProgress();
 }
 
-void TForm2::NextLine() {
-  ShowLineAt(Timer1->Tag());
+void TForm2::ShowLineAt(int index) {
+  Timer1->SetTag(index);
+  Timer1->Restart();
+  LineTick();
 }
 
-int TForm2::ShownLine(int index, int count) {
-  // The line on show is the one before the index; an index of 0 follows the last line.
-  return index == 0 ? count - 1 : index - 1;
+void TForm2::NextLine() {
+  // Steps go from the line on show, whatever the index says; after the last line, or with none
+  // on show yet, comes the first.
+  const int count = Form1->Memo1->Lines().Count();
+  ShowLineAt(lineOnShow_ < 0 || lineOnShow_ + 1 >= count ? 0 : lineOnShow_ + 1);
 }
 
 void TForm2::PreviousLine() {
+  // Before the first line, or with none on show yet, comes the last; a line past the end of a
+  // text that got shorter steps back to its last.
   const int count = Form1->Memo1->Lines().Count();
-  const int shown = ShownLine(Timer1->Tag(), count);
-  const int previous = shown <= 0 || shown > count ? count - 1 : shown - 1;
+  const int previous = lineOnShow_ <= 0 ? count - 1 : std::min(lineOnShow_ - 1, count - 1);
   ShowLineAt(std::max(previous, 0));
 }
 
@@ -330,8 +338,9 @@ std::string TForm2::PaceText(std::uint32_t intervalMs) {
   return std::to_string(intervalMs) + " ms a line";
 }
 
-std::string TForm2::ProgressText(int index, int count, std::uint32_t intervalMs) {
-  const int line = ShownLine(index, count) + 1;
+std::string TForm2::ProgressText(int line, int count, std::uint32_t intervalMs) {
+  // Counted from 1; a line past the end of a text that got shorter counts as its last.
+  line = std::min(line + 1, count);
   const std::uint64_t left = std::uint64_t(std::max(count - line, 0)) * intervalMs;
   const std::uint64_t seconds = (left + 500) / 1000;
   char time[32];
@@ -355,7 +364,7 @@ void TForm2::ShowProgress() {
     Overlay2->SetVisible(false);
     return;
   }
-  Overlay2->SetText(ProgressText(Timer1->Tag(), Form1->Memo1->Lines().Count(), Timer1->Interval()));
+  Overlay2->SetText(ProgressText(lineOnShow_, Form1->Memo1->Lines().Count(), Timer1->Interval()));
   const bool room = !Overlay2->Widget().geometry().intersects(Label1->Widget().geometry());
   Overlay2->SetVisible(Label1->Visible() && room);
 }

@@ -195,6 +195,42 @@ TEST_F(ReaderControlsTest, StepKeysShowTheirLineAtOnceAndRestartTheCountdown) {
   }
 }
 
+TEST_F(ReaderControlsTest, StepKeysGoFromTheLineOnShowWhateverTheIndexSays) {
+  // Before the first tick of the program's first run the label shows its own caption, no line
+  // of the text: Left shows the last line, as from the first.
+  ASSERT_EQ(Caption(), "Label1");
+  ASSERT_EQ(Index(), 0);
+  Press(kLeft);
+  EXPECT_EQ(Caption(), "l4");
+  EXPECT_EQ(Index(), 0);
+
+  // Closed with l1 on show and shown again: the index is back at 0, the label still shows l1,
+  // and the keys step from l1.
+  struct Case {
+    Key key;
+    std::string shown;
+    int index;
+  };
+  const Case cases[] = {{kLeft, "l0", 1}, {kUp, "l0", 1}, {kRight, "l2", 3}, {kDown, "l2", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown + " " + std::to_string(c.index));
+    Restart();
+    Form2->Close();
+    Start();
+    ASSERT_EQ(Caption(), "l1");
+    ASSERT_EQ(Index(), 0);
+    Press(c.key);
+    EXPECT_EQ(Caption(), c.shown);
+    EXPECT_EQ(Index(), c.index);
+  }
+  // The progress line counts from the line on show too.
+  Restart();
+  Form2->Close();
+  Start();
+  Press(kI);
+  EXPECT_EQ(Form2->Overlay2->Text(), "line 2 of 5 \u00b7 100 ms a line \u00b7 about 0:00 left");
+}
+
 TEST_F(ReaderControlsTest, StepsInTheAutoModeReadTheTextAndReportWhatCannotBeRead) {
   const std::string path = autoText;
   SetMode(0);

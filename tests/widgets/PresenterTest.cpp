@@ -90,8 +90,12 @@ TEST_F(PresenterTest, TheLabelIsLaidOutFromThePanelAsItIsAtTheRunStart) {
   Start();
   ProcessEvents();
   Form2->SetWindowState(kit::TWindowState::wsNormal);
-  const std::pair<int, QRect> cases[] = {{700, QRect(0, 280, 500, 420)},
-                                         {701, QRect(0, 280, 500, 421)}};
+  // Two fifths in whole numbers, rounded down: 703 × 2 = 1406 and 704 × 2 = 1408 both give 281
+  // (not 280, as 703 div 5 × 2 would, nor 282, as rounding 281.6 would), and 1079 gives 431.
+  const std::pair<int, QRect> cases[] = {
+      {700, QRect(0, 280, 500, 420)}, {701, QRect(0, 280, 500, 421)},
+      {703, QRect(0, 281, 500, 422)}, {704, QRect(0, 281, 500, 423)},
+      {1079, QRect(0, 431, 500, 648)}};
   for (const auto& [height, expected] : cases) {
     Form2->resize(500, height);
     ProcessEvents();
@@ -102,7 +106,7 @@ TEST_F(PresenterTest, TheLabelIsLaidOutFromThePanelAsItIsAtTheRunStart) {
   // Resizing without a run start leaves the label where it was.
   Form2->resize(400, 300);
   ProcessEvents();
-  EXPECT_EQ(Form2->Label1->Widget().geometry(), (QRect(0, 280, 500, 421)));
+  EXPECT_EQ(Form2->Label1->Widget().geometry(), (QRect(0, 431, 500, 648)));
 }
 
 // A window manager gives a shown window its size in its own time, before it maps the window: the
@@ -338,21 +342,50 @@ TEST_F(PresenterTest, AFailingAutoLoadIsReportedAtEveryTickAndLeavesTheIndex) {
   EXPECT_EQ(Shown(2), (Lines{"a2", "a3"}));
 }
 
-TEST_F(PresenterTest, AnAutoRunStartWithAnEmptyReadingFolderSaysSo) {
+// An Auto run start whose draw fails has done every step before the draw: the display is shown
+// with the open dialog's file name as its caption, in the sample's colour and font, its label
+// laid out, the line timer at the pace and the picture timer enabled.
+class FailingDrawTest : public PresenterTest {
+ protected:
+  void StartWithAFailingDraw() {
+    SetMode(0);
+    dialogs->open.push_back(
+        [&](kit::TOpenDialog& dialog) { return dialog.Confirm("/nowhere/x.txt"); });
+    Form1->BitBtn1->click();
+    report->CloseBox();  // the load of the missing file failed
+    report->boxes.clear();
+    Form1->Label2->SetColor(kit::clTeal);
+    Form1->SpinEdit1->SetValue(25);
+    Form1->CheckBox1->SetChecked(true);
+    Start();
+  }
+  void ExpectTheStepsBeforeTheDraw() {
+    EXPECT_TRUE(Form2->isVisible());
+    EXPECT_EQ(Form2->Caption(), "/nowhere/x.txt");
+    EXPECT_EQ(Form2->Panel1->Color(), kit::clTeal);
+    EXPECT_EQ(Form2->Panel1->Font(), Form1->Label2->Font());
+    EXPECT_EQ(Form2->Label1->Widget().geometry(), QRect(0, 432, 1920, 648));
+    EXPECT_TRUE(Form2->Timer1->Enabled());
+    EXPECT_EQ(Form2->Timer1->Interval(), 250u);
+    EXPECT_TRUE(Form2->Timer2->Enabled());
+  }
+};
+
+TEST_F(FailingDrawTest, AnEmptyReadingFolderIsReportedAfterTheStepsBeforeTheDraw) {
   MakeWindows();
-  SetMode(0);
-  dialogs->open.push_back(
-      [&](kit::TOpenDialog& dialog) { return dialog.Confirm("/nowhere/x.txt"); });
-  Form1->BitBtn1->click();
-  report->CloseBox();  // the load of the missing file failed
-  report->boxes.clear();
-  Start();
-  ASSERT_EQ(report->boxes.size(), 1u);
-  EXPECT_EQ(report->boxes[0].text.toStdString(),
-            "The reading folder \"" + folder.Path() + "To_read\" holds no text to read.");
-  EXPECT_TRUE(Form2->isVisible());
-  EXPECT_TRUE(Form2->Timer1->Enabled());
-  EXPECT_EQ(Form2->Caption(), "/nowhere/x.txt");
+  StartWithAFailingDraw();
+  ASSERT_EQ(ReportTexts(), std::vector<std::string>{"The reading folder \"" + folder.Path() +
+                                                    "To_read\" holds no text to read."});
+  ExpectTheStepsBeforeTheDraw();
+}
+
+TEST_F(FailingDrawTest, ADrawOutsideTheListingIsReportedAfterTheStepsBeforeTheDraw) {
+  WriteText("a.txt", "a1\r\n");
+  MakeWindows();
+  random->next = {5};
+  StartWithAFailingDraw();
+  ASSERT_EQ(ReportTexts(), std::vector<std::string>{"List index out of bounds (5)"});
+  ExpectTheStepsBeforeTheDraw();
 }
 
 TEST_F(PresenterTest, OtherItemIndexesShowNothing) {

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 
 #include <string>
@@ -396,6 +401,83 @@ TEST_F(PresenterTest, OtherItemIndexesShowNothing) {
   clock->Advance(500);
   EXPECT_EQ(Form2->Label1->Caption(), "Label1");
   EXPECT_EQ(Index(), 0);
+}
+
+// The line timer on the event loop's own timers, at 20 ms a line: its ticks keep to the schedule
+// that begins at the run start, one slot every interval, however late some of them run. A timer
+// that counted each interval from the tick before would fall behind by every tick's lateness;
+// over 150 ticks that adds up to several intervals.
+//
+// A busy machine may hold the event loop up for longer than an interval, and then the slots it
+// slept through are skipped. So a probe notes every moment the loop ran; each hold-up of 15 ms or
+// more excuses as many slots as it spans. Any other slot missed by the last tick is drift.
+class LineTimerOnTheEventLoop : public ::testing::Test {
+ protected:
+  testing::TempFolder folder;
+  testing::KeepCurrentDirectory keepCwd;
+};
+
+TEST_F(LineTimerOnTheEventLoop, OneHundredAndFiftyTicksAt20MsKeepToTheirSchedule) {
+  using Clock = std::chrono::steady_clock;
+  using Millis = std::chrono::duration<double, std::milli>;
+  constexpr int kTicks = 150;
+  constexpr double kInterval = 20;
+  folder.MakeFolder("To_read");
+  kit::Seams seams;
+  seams.report = std::make_unique<testing::RecordingPresenter>();
+  seams.programFolder = folder.Path();
+  kit::TApplication app(std::move(seams));
+  app.CreateForm(Form1);
+  app.CreateForm(Form2);
+  Form1->Show();
+  Form1->Memo1->Lines().SetText("one\r\ntwo\r\nthree\r\n");
+  Form1->SpinEdit1->SetValue(2);
+  Form1->CheckBox1->SetChecked(false);
+
+  std::vector<Clock::time_point> ticks;
+  std::vector<Clock::time_point> loopRan;
+  QEventLoop loop;
+  const auto lineTick = Form2->Timer1->OnTimer;
+  Form2->Timer1->OnTimer = [&](kit::TObject* sender) {
+    ticks.push_back(Clock::now());
+    loopRan.push_back(ticks.back());
+    lineTick(sender);
+    if (ticks.size() == kTicks) loop.quit();
+  };
+  QTimer probe;
+  probe.setTimerType(Qt::PreciseTimer);
+  probe.setInterval(1);
+  QObject::connect(&probe, &QTimer::timeout, [&] { loopRan.push_back(Clock::now()); });
+  probe.start();
+  const Clock::time_point before = Clock::now();
+  Form1->BitBtn4->click();  // the pace step starts the schedule
+  const Clock::time_point started = Clock::now();
+  QTimer::singleShot(60'000, &loop, &QEventLoop::quit);  // a deadline, should the ticks stop
+  loop.exec();
+  probe.stop();
+  Form2->Timer1->SetEnabled(false);
+  testing::AppFixture::DeleteWindows();
+
+  ASSERT_EQ(ticks.size(), std::size_t(kTicks));
+  // No tick comes before its slot.
+  EXPECT_GE(Millis(ticks.back() - before).count(), kTicks * kInterval - 1);
+  // The slots due by the last tick, against those the ticks had.
+  const auto slotsDue = int(Millis(ticks.back() - started).count() / kInterval);
+  const int missed = slotsDue - kTicks;
+  // A tick runs the first time the loop runs after its slot (its timer is set in whole
+  // milliseconds, so up to one later); it misses the next slot only when the loop stood still for
+  // about a whole interval. A hold-up of g ms excuses (g + 2) div 20 slots.
+  int excused = 0;
+  std::sort(loopRan.begin(), loopRan.end());
+  Clock::time_point last = started;
+  for (const Clock::time_point ran : loopRan) {
+    if (ran <= last) continue;
+    excused += int((Millis(ran - last).count() + 2) / kInterval);
+    last = ran;
+  }
+  EXPECT_LE(missed, excused) << "the last tick came " << missed
+                             << " slots behind its schedule; hold-ups of the event loop excuse "
+                             << excused;
 }
 
 }  // namespace

@@ -177,7 +177,8 @@ class EndToEnd : public ::testing::Test {
       return CountPixels(session_->GrabWindow(settings_), Scaled(kSample, scale), IsTextGrey) > 0;
     })) << "the sample label was never painted";
     const QRect sample = Scaled(kSample, scale);
-    sampleInkDepth_ = TopTextRow(session_->GrabWindow(settings_), sample, kBackground) - sample.top();
+    sampleInkDepth_ =
+        TopTextRow(session_->GrabWindow(settings_), sample, kBackground) - sample.top();
   }
 
   // Checks that the display's text begins exactly where the text label starts, two fifths of

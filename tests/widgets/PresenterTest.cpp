@@ -97,10 +97,11 @@ TEST_F(PresenterTest, TheLabelIsLaidOutFromThePanelAsItIsAtTheRunStart) {
   Form2->SetWindowState(kit::TWindowState::wsNormal);
   // Two fifths in whole numbers, rounded down: 703 × 2 = 1406 and 704 × 2 = 1408 both give 281
   // (not 280, as 703 div 5 × 2 would, nor 282, as rounding 281.6 would), and 1079 gives 431.
-  const std::pair<int, QRect> cases[] = {
-      {700, QRect(0, 280, 500, 420)}, {701, QRect(0, 280, 500, 421)},
-      {703, QRect(0, 281, 500, 422)}, {704, QRect(0, 281, 500, 423)},
-      {1079, QRect(0, 431, 500, 648)}};
+  const std::pair<int, QRect> cases[] = {{700, QRect(0, 280, 500, 420)},
+                                         {701, QRect(0, 280, 500, 421)},
+                                         {703, QRect(0, 281, 500, 422)},
+                                         {704, QRect(0, 281, 500, 423)},
+                                         {1079, QRect(0, 431, 500, 648)}};
   for (const auto& [height, expected] : cases) {
     Form2->resize(500, height);
     ProcessEvents();

@@ -326,15 +326,17 @@ TEST_F(EndToEnd, AutoRunPresentsTheTextLineByLineFromTwoFifthsOfTheDisplay) {
   const int labelTop = height * 2 / 5;
   const QRect labelArea(2, labelTop, width - 4, height - labelTop - 2);
   ASSERT_GT(sampleInkDepth_, 0);
-  const auto checkText = [&](const QImage& shot) {
-    ExpectTextFromTwoFifths(shot);
+  // Until the first tick the label shows its own caption, "Label1", whose letters stand taller
+  // than the text's; a line of the text begins exactly at its top row.
+  const auto checkText = [&](const QImage& shot, bool aLineOfTheText) {
+    if (aLineOfTheText) ExpectTextFromTwoFifths(shot);
     EXPECT_GT(CountPixels(shot, labelArea, IsTextGrey), 10) << "no text in the sample's grey";
     // Each line is one row, centred on the display.
     const auto [left, right] = InkColumns(shot, labelArea, kBackground);
     EXPECT_NEAR((left + right + 1) / 2.0, width / 2.0, 2.0)
         << "ink from " << left << " to " << right;
   };
-  checkText(first);
+  checkText(first, false);
 
   // One line a tick (100 ms): the label area changes.
   QImage later;
@@ -342,7 +344,7 @@ TEST_F(EndToEnd, AutoRunPresentsTheTextLineByLineFromTwoFifthsOfTheDisplay) {
     later = session_->GrabWindow(*display);
     return later.size() == first.size() && later.copy(labelArea) != first.copy(labelArea);
   })) << "the text did not change";
-  checkText(later);
+  checkText(later, true);
 
   // The window manager closes the display; the settings window stays.
   ASSERT_TRUE(session_->Keys(*display, {"alt+F4"}));

@@ -189,8 +189,7 @@ void TForm1::BitBtn4Click(TObject*) {
   Form2->Timer1->SetEnabled(true);
   Form2->Panel1->SetColor(Label2->Color());
   Form2->Panel1->SetFont(Label2->Font());
-  const int top = Form2->Panel1->Height() * 2 / 5;
-  Form2->Label1->SetBounds(0, top, Form2->Panel1->Width(), Form2->Panel1->Height() - top);
+  Form2->PlaceLabel();
   // The check box decides at every run start whether pictures flash.
   Form2->Timer2->SetEnabled(CheckBox1->Checked());
   if (CheckBox1->Checked()) Form2->PreparePictures();

@@ -97,7 +97,8 @@ TForm2::TForm2() : TForm("Form2") {
   OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
   OnKeyDown = [this](TObject* sender, TKeyDown& key) { FormKeyDown(sender, key); };
   OnDblClick = Bind(this, &TForm2::FormDblClick);
-  Timer1->OnTimer = [this](TObject* sender) { Timer1Timer(sender); ShowProgress(); };
+  OnShowResize = [this](TObject*) { PlaceLabel(); };
+  Timer1->OnTimer = [this](TObject*) { LineTick(); };
   Timer2->OnTimer = Bind(this, &TForm2::Timer2Timer);
   Timer3->OnTimer = Bind(this, &TForm2::Timer3Timer);
   Timer4->OnTimer = Bind(this, &TForm2::Timer4Timer);
@@ -127,6 +128,11 @@ void TForm2::Timer1Timer(TObject*) {
   if (Timer1->Tag() >= lines.Count()) Timer1->SetTag(0);
 }
 
+void TForm2::PlaceLabel() {
+  const int top = Panel1->Height() * 2 / 5;
+  Label1->SetBounds(0, top, Panel1->Width(), Panel1->Height() - top);
+}
+
 std::string TForm2::PicturePath(int number) {
   return store::JoinPath(store::JoinPath(Application->ProgramFolder(), "mandals"),
                          std::to_string(number) + ".jpg");
@@ -140,13 +146,13 @@ void TForm2::Timer2Timer(TObject*) {
 
 void TForm2::ShowPicture(int number) {
   Label1->SetVisible(false);
-  ShowProgress();
+  ShowOverlays();
   try {
     Image1->LoadPicture(PicturePath(number));
   } catch (...) {
     // Without its picture the flash is off: the text comes back at once.
     Label1->SetVisible(true);
-    ShowProgress();
+    ShowOverlays();
     throw;
   }
   Image1->SetVisible(true);
@@ -158,7 +164,7 @@ void TForm2::Timer3Timer(TObject*) {
     Image1->SetVisible(false);
     Timer3->SetEnabled(false);
     Label1->SetVisible(true);
-    ShowProgress();
+    ShowOverlays();
   } else {
     Timer3->SetTag(Timer3->Tag() + 1);
   }
@@ -179,9 +185,13 @@ void TForm2::FormClose(TObject*, TCloseAction&) {
 
 void TForm2::FormKeyDown(TObject*, TKeyDown& key) {
   key.handled = true;
-  // The list of keys stays until the next key, which does nothing else.
-  if (Overlay3->Visible()) {
-    Overlay3->SetVisible(false);
+  // The list of keys stays until the next key, which does nothing else. The key that showed
+  // it, held down, repeats: that leaves it.
+  if (keysUp_) {
+    if (!key.repeat) {
+      keysUp_ = false;
+      ShowOverlays();
+    }
     return;
   }
   switch (key.key) {
@@ -264,26 +274,34 @@ void TForm2::TogglePause() {
   picturesPaused_ = false;
 }
 
-void TForm2::ShowLineAt(int index) {
-  Timer1->SetTag(index);
-  Timer1->Restart();
+void TForm2::LineTick() {
+  // A tick in the two reading modes puts up the line at the index, unless its text cannot be
+  // read; in any other mode it shows nothing.
+  const int index = Timer1->Tag();
+  const int mode = Form1->RadioGroup1->ItemIndex();
   Timer1Timer(Timer1.get());
+  if (mode == 0 || mode == 1) lineOnShow_ = index;
   ShowProgress();
 }
 
-void TForm2::NextLine() {
-  ShowLineAt(Timer1->Tag());
+void TForm2::ShowLineAt(int index) {
+  Timer1->SetTag(index);
+  Timer1->Restart();
+  LineTick();
 }
 
-int TForm2::ShownLine(int index, int count) {
-  // The line on show is the one before the index; an index of 0 follows the last line.
-  return index == 0 ? count - 1 : index - 1;
+void TForm2::NextLine() {
+  // Steps go from the line on show, whatever the index says; after the last line, or with none
+  // on show yet, comes the first.
+  const int count = Form1->Memo1->Lines().Count();
+  ShowLineAt(lineOnShow_ < 0 || lineOnShow_ + 1 >= count ? 0 : lineOnShow_ + 1);
 }
 
 void TForm2::PreviousLine() {
+  // Before the first line, or with none on show yet, comes the last; a line past the end of a
+  // text that got shorter steps back to its last.
   const int count = Form1->Memo1->Lines().Count();
-  const int shown = ShownLine(Timer1->Tag(), count);
-  const int previous = shown <= 0 || shown > count ? count - 1 : shown - 1;
+  const int previous = lineOnShow_ <= 0 ? count - 1 : std::min(lineOnShow_ - 1, count - 1);
   ShowLineAt(std::max(previous, 0));
 }
 
@@ -311,17 +329,18 @@ void TForm2::ChangePace(int steps) {
 
 void TForm2::ShowPace() {
   Overlay1->SetText(PaceText(Timer1->Interval()));
-  Overlay1->SetVisible(true);
   Timer4->SetEnabled(true);
   Timer4->Restart();
+  ShowOverlays();
 }
 
 std::string TForm2::PaceText(std::uint32_t intervalMs) {
   return std::to_string(intervalMs) + " ms a line";
 }
 
-std::string TForm2::ProgressText(int index, int count, std::uint32_t intervalMs) {
-  const int line = ShownLine(index, count) + 1;
+std::string TForm2::ProgressText(int line, int count, std::uint32_t intervalMs) {
+  // Counted from 1; a line past the end of a text that got shorter counts as its last.
+  line = std::min(line + 1, count);
   const std::uint64_t left = std::uint64_t(std::max(count - line, 0)) * intervalMs;
   const std::uint64_t seconds = (left + 500) / 1000;
   char time[32];
@@ -345,7 +364,7 @@ void TForm2::ShowProgress() {
     Overlay2->SetVisible(false);
     return;
   }
-  Overlay2->SetText(ProgressText(Timer1->Tag(), Form1->Memo1->Lines().Count(), Timer1->Interval()));
+  Overlay2->SetText(ProgressText(lineOnShow_, Form1->Memo1->Lines().Count(), Timer1->Interval()));
   const bool room = !Overlay2->Widget().geometry().intersects(Label1->Widget().geometry());
   Overlay2->SetVisible(Label1->Visible() && room);
 }
@@ -359,11 +378,20 @@ std::string TForm2::KeysText() const {
 
 void TForm2::ShowKeys() {
   Overlay3->SetText(KeysText());
-  Overlay3->SetVisible(true);
+  keysUp_ = true;
+  ShowOverlays();
+}
+
+void TForm2::ShowOverlays() {
+  const bool text = Label1->Visible();
+  Overlay1->SetVisible(text && Timer4->Enabled());
+  Overlay3->SetVisible(text && keysUp_);
+  ShowProgress();
 }
 
 void TForm2::EndReaderControls() {
   picturesPaused_ = false;
+  keysUp_ = false;
   SetFullScreen(false);
   Timer4->SetEnabled(false);
   Overlay1->SetVisible(false);

@@ -68,13 +68,16 @@ class TForm2 : public kit::TForm {
 
   // The pace box's value `steps` steps from a line interval: never below one
   // step, never past the longest interval 32 bits hold.
-  // The number of the line on show, counted from 0, for the line index `index`.
-  static int ShownLine(int index, int count);
   static int SteppedDelay(std::uint32_t intervalMs, int steps);
   static std::string PaceText(std::uint32_t intervalMs);
-  // "line n of N · 100 ms a line · about m:ss left", for the line index
-  // (the next line to show) of a text of `count` lines.
-  static std::string ProgressText(int index, int count, std::uint32_t intervalMs);
+  // "line n of N · 100 ms a line · about m:ss left", for the line on show (counted from 0,
+  // -1 while none is) of a text of `count` lines.
+  static std::string ProgressText(int line, int count, std::uint32_t intervalMs);
+
+  // Lays out the text label for the panel as it is: its full width, from two fifths of its
+  // height down to its bottom. The run start does so, and so does the window once more when it
+  // gets the size that the run start's showing leads to.
+  void PlaceLabel();
 
   // Shows picture 1 or 2 in the text's place until the hide timer takes it away.
   void ShowPicture(int number);
@@ -83,6 +86,8 @@ class TForm2 : public kit::TForm {
   static std::string PicturePath(int number);
 
  private:
+  // Runs the line tick and notes the line it put on show.
+  void LineTick();
   // Shows the line at `index` at once, as a tick would; a running line
   // timer's next tick then comes one full interval later.
   void ShowLineAt(int index);
@@ -90,12 +95,20 @@ class TForm2 : public kit::TForm {
   // Puts the progress line up to date, shown while it is on, the text is on
   // show and it has room above the text label.
   void ShowProgress();
+  // Shows each overlay that is on (the pace for its moment, the keys until the next key, the
+  // progress line), while the text is on show: a picture in its place hides them all.
+  void ShowOverlays();
   // Pause, full screen and the overlays end with the run.
   void EndReaderControls();
   std::string KeysText() const;
 
+  // The number of the line the text label shows, counted from 0: the index a tick showed, which
+  // closing the window rewinds while the label keeps the line. -1 until the first tick.
+  int lineOnShow_ = -1;
   // Whether the pause stopped the picture timer, which the resume restarts.
   bool picturesPaused_ = false;
+  // Whether the list of keys is up, waiting for the next key, shown or behind a picture.
+  bool keysUp_ = false;
 };
 
 extern TForm2* Form2;

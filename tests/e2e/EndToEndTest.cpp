@@ -54,12 +54,15 @@ const QRect kBrowseButton(96, 184, 97, 25);
 const QPoint kAutoItem(20, 206);
 const QPoint kStartButton(144, 228);
 
-// A text of the test's own, stored as Windows-1251, every line different.
+// A text of the test's own, stored as Windows-1251, every line different: "Пример",
+// "Пример мира", "Пример, и мир, и мера". Its letters are those of the sample's caption
+// "Пример", so that the first row of ink of every line lies as far below the text label's top
+// as that of the caption below the sample's top.
 const char kTextName[] = "Проба пера.txt";
 const char kText[] =
-    "Line one\r\n"
-    "Second line, longer\r\n"
-    "\xd2\xf0\xe5\xf2\xfc\xff \xf1\xf2\xf0\xee\xea\xe0\r\n";
+    "\xcf\xf0\xe8\xec\xe5\xf0\r\n"
+    "\xcf\xf0\xe8\xec\xe5\xf0 \xec\xe8\xf0\xe0\r\n"
+    "\xcf\xf0\xe8\xec\xe5\xf0, \xe8 \xec\xe8\xf0, \xe8 \xec\xe5\xf0\xe0\r\n";
 
 int CountPixels(const QImage& image, const QRect& area, const std::function<bool(QRgb)>& is) {
   int count = 0;
@@ -173,6 +176,18 @@ class EndToEnd : public ::testing::Test {
     ASSERT_TRUE(WaitUntil([&] {
       return CountPixels(session_->GrabWindow(settings_), Scaled(kSample, scale), IsTextGrey) > 0;
     })) << "the sample label was never painted";
+    const QRect sample = Scaled(kSample, scale);
+    sampleInkDepth_ =
+        TopTextRow(session_->GrabWindow(settings_), sample, kBackground) - sample.top();
+  }
+
+  // Checks that the display's text begins exactly where the text label starts, two fifths of
+  // the panel's height down (the panel fills the window's client area).
+  void ExpectTextFromTwoFifths(const QImage& shot) const {
+    const int labelTop = shot.height() * 2 / 5;
+    const QRect inside(2, 2, shot.width() - 4, shot.height() - 4);  // within the panel's bevel
+    EXPECT_EQ(TopTextRow(shot, inside, kBackground), labelTop + sampleInkDepth_)
+        << "the text label's top is not two fifths down a panel " << shot.height() << " high";
   }
 
   // Selects the Auto mode and starts a run from the keyboard; `display` is
@@ -240,6 +255,9 @@ class EndToEnd : public ::testing::Test {
   std::unique_ptr<ProgramFolder> folder_;
   ChildProcess program_;
   WindowId settings_ = 0;
+  // How far below the sample label's top its caption's first row of ink lies, as the program
+  // started; the display's text label draws its text in the sample's font from its own top.
+  int sampleInkDepth_ = 0;
 };
 
 // A test that chooses its own desktop, or more than one in turn.
@@ -317,19 +335,19 @@ TEST_F(EndToEnd, AutoRunPresentsTheTextLineByLineFromTwoFifthsOfTheDisplay) {
     EXPECT_EQ(first.pixel(at), kBackground) << "panel at " << at.x() << "," << at.y();
   }
   const int labelTop = height * 2 / 5;
-  const QRect inside(2, 2, width - 4, height - 4);  // within the panel's bevel
   const QRect labelArea(2, labelTop, width - 4, height - labelTop - 2);
-  const auto checkText = [&](const QImage& shot) {
-    const int top = TopTextRow(shot, inside, kBackground);
-    EXPECT_GE(top, labelTop) << "text above two fifths of the height " << height;
-    EXPECT_LE(top, labelTop + 40) << "text far below two fifths of the height " << height;
+  ASSERT_GT(sampleInkDepth_, 0);
+  // Until the first tick the label shows its own caption, "Label1", whose letters stand taller
+  // than the text's; a line of the text begins exactly at its top row.
+  const auto checkText = [&](const QImage& shot, bool aLineOfTheText) {
+    if (aLineOfTheText) ExpectTextFromTwoFifths(shot);
     EXPECT_GT(CountPixels(shot, labelArea, IsTextGrey), 10) << "no text in the sample's grey";
     // Each line is one row, centred on the display.
     const auto [left, right] = InkColumns(shot, labelArea, kBackground);
     EXPECT_NEAR((left + right + 1) / 2.0, width / 2.0, 2.0)
         << "ink from " << left << " to " << right;
   };
-  checkText(first);
+  checkText(first, false);
 
   // One line a tick (100 ms): the label area changes.
   QImage later;
@@ -337,7 +355,7 @@ TEST_F(EndToEnd, AutoRunPresentsTheTextLineByLineFromTwoFifthsOfTheDisplay) {
     later = session_->GrabWindow(*display);
     return later.size() == first.size() && later.copy(labelArea) != first.copy(labelArea);
   })) << "the text did not change";
-  checkText(later);
+  checkText(later, true);
 
   // The window manager closes the display; the settings window stays.
   ASSERT_TRUE(session_->Keys(*display, {"alt+F4"}));
@@ -751,6 +769,11 @@ TEST_F(EndToEnd, TheReaderPausesResumesAndReadsInFullScreenWithRealKeys) {
   display = WaitForDisplay([&](WindowId window) { return session_->WindowName(window) == path; });
   ASSERT_TRUE(display) << "the display did not open again";
   EXPECT_TRUE(WaitUntil(maximised)) << "the display did not open maximised";
+  // Its text label is laid out for the maximised window, not for the full screen it was closed in.
+  ASSERT_TRUE(WaitUntil([&] { return PanelPainted(session_->GrabWindow(*display)); }));
+  const QImage reopened = session_->GrabWindow(*display);
+  EXPECT_EQ(reopened.size(), size);
+  ExpectTextFromTwoFifths(reopened);
 
   ASSERT_TRUE(session_->Keys(*display, {"alt+F4"}));
   EXPECT_TRUE(session_->WaitGone(*display));

@@ -43,8 +43,11 @@ TEST_F(FlasherTest, TheDrawDecidesWhetherAndWhichPictureFlashes) {
     bool flashes;
     QSize picture;  // drawn proportions tell which file it was
   };
-  const Case cases[] = {{0, true, {2, 1}}, {3, true, {2, 1}}, {4, true, {1, 2}},
-                        {6, true, {1, 2}}, {7, false, {}},    {14, false, {}}};
+  // 0 to 3 show picture 1, 4 to 6 picture 2, 7 to 14 nothing.
+  const Case cases[] = {{0, true, {2, 1}}, {1, true, {2, 1}}, {2, true, {2, 1}}, {3, true, {2, 1}},
+                        {4, true, {1, 2}}, {5, true, {1, 2}}, {6, true, {1, 2}}, {7, false, {}},
+                        {8, false, {}},    {9, false, {}},    {10, false, {}},   {11, false, {}},
+                        {12, false, {}},   {13, false, {}},   {14, false, {}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.r);
     PictureTick(c.r);

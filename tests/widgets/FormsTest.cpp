@@ -356,5 +356,17 @@ TEST_F(StartUpTest, AMissingReadingFolderIsReportedAndStartUpGoesOn) {
   EXPECT_EQ(report->boxes.size(), 2u);
 }
 
+// The settings window's creation handler sets the open dialog's starting folder first and points
+// the listing at the reading folder last: with the folder missing, that last step fails, and
+// what came before it stands.
+TEST_F(StartUpTest, TheOpenDialogsStartingFolderIsSetBeforeTheListingFails) {
+  std::filesystem::remove_all(folder.Path() + "To_read");
+  folder.Write("Config.ini", "[options]\r\nDelay=42\r\n");
+  MakeWindows();
+  ASSERT_EQ(ReportTexts(), std::vector<std::string>{"File not found."});
+  EXPECT_EQ(Form1->OpenDialog1->InitialDir(), folder.Path() + "To_read");
+  EXPECT_EQ(Form1->SpinEdit1->Value(), 42);
+}
+
 }  // namespace
 }  // namespace velmora

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QTimer>
+#include <QWindow>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 
 #include <string>
@@ -89,8 +95,13 @@ TEST_F(PresenterTest, TheLabelIsLaidOutFromThePanelAsItIsAtTheRunStart) {
   Start();
   ProcessEvents();
   Form2->SetWindowState(kit::TWindowState::wsNormal);
+  // Two fifths in whole numbers, rounded down: 703 × 2 = 1406 and 704 × 2 = 1408 both give 281
+  // (not 280, as 703 div 5 × 2 would, nor 282, as rounding 281.6 would), and 1079 gives 431.
   const std::pair<int, QRect> cases[] = {{700, QRect(0, 280, 500, 420)},
-                                         {701, QRect(0, 280, 500, 421)}};
+                                         {701, QRect(0, 280, 500, 421)},
+                                         {703, QRect(0, 281, 500, 422)},
+                                         {704, QRect(0, 281, 500, 423)},
+                                         {1079, QRect(0, 431, 500, 648)}};
   for (const auto& [height, expected] : cases) {
     Form2->resize(500, height);
     ProcessEvents();
@@ -101,7 +112,44 @@ TEST_F(PresenterTest, TheLabelIsLaidOutFromThePanelAsItIsAtTheRunStart) {
   // Resizing without a run start leaves the label where it was.
   Form2->resize(400, 300);
   ProcessEvents();
-  EXPECT_EQ(Form2->Label1->Widget().geometry(), (QRect(0, 280, 500, 421)));
+  EXPECT_EQ(Form2->Label1->Widget().geometry(), (QRect(0, 431, 500, 648)));
+}
+
+// A window manager gives a shown window its size in its own time, before it maps the window: the
+// maximised size at the first showing, and the maximised size again after the window was closed
+// in full screen. The offscreen platform maximises at once; the test resizes the window after
+// the run start and before the window is exposed, as a window manager does.
+TEST_F(PresenterTest, TheLabelFollowsTheSizeTheShowingGivesAndNoLaterResize) {
+  MakeWindows();
+  const auto placedForPanel = [] {
+    const int height = Form2->Panel1->Height();
+    const int top = height * 2 / 5;
+    return QRect(0, top, Form2->Panel1->Width(), height - top);
+  };
+  for (const bool fromFullScreen : {false, true}) {
+    SCOPED_TRACE(fromFullScreen ? "shown again after a close in full screen" : "first showing");
+    if (fromFullScreen) {
+      Form2->SetFullScreen(true);
+      ProcessEvents();
+      Form2->Close();
+    }
+    Start();
+    ASSERT_FALSE(Form2->windowHandle()->isExposed());
+    Form2->resize(1280, 781);
+    EXPECT_EQ(Form2->Label1->Widget().geometry(), QRect(0, 312, 1280, 469));
+    ProcessEvents();
+    ASSERT_TRUE(Form2->windowHandle()->isExposed());
+    const QRect placed = Form2->Label1->Widget().geometry();
+    EXPECT_EQ(placed, placedForPanel());
+    // Exposed, the window is the user's: resizing it leaves the label where it is.
+    Form2->SetWindowState(kit::TWindowState::wsNormal);
+    Form2->resize(900, 500);
+    ProcessEvents();
+    ASSERT_EQ(Form2->Panel1->Height(), 500);
+    EXPECT_EQ(Form2->Label1->Widget().geometry(), placed);
+    Form2->SetWindowState(kit::TWindowState::wsMaximized);
+    ProcessEvents();
+  }
 }
 
 TEST_F(PresenterTest, AutoRunsPresentARandomTextOfTheReadingFolderReadAtEveryTick) {
@@ -300,21 +348,50 @@ TEST_F(PresenterTest, AFailingAutoLoadIsReportedAtEveryTickAndLeavesTheIndex) {
   EXPECT_EQ(Shown(2), (Lines{"a2", "a3"}));
 }
 
-TEST_F(PresenterTest, AnAutoRunStartWithAnEmptyReadingFolderSaysSo) {
+// An Auto run start whose draw fails has done every step before the draw: the display is shown
+// with the open dialog's file name as its caption, in the sample's colour and font, its label
+// laid out, the line timer at the pace and the picture timer enabled.
+class FailingDrawTest : public PresenterTest {
+ protected:
+  void StartWithAFailingDraw() {
+    SetMode(0);
+    dialogs->open.push_back(
+        [&](kit::TOpenDialog& dialog) { return dialog.Confirm("/nowhere/x.txt"); });
+    Form1->BitBtn1->click();
+    report->CloseBox();  // the load of the missing file failed
+    report->boxes.clear();
+    Form1->Label2->SetColor(kit::clTeal);
+    Form1->SpinEdit1->SetValue(25);
+    Form1->CheckBox1->SetChecked(true);
+    Start();
+  }
+  void ExpectTheStepsBeforeTheDraw() {
+    EXPECT_TRUE(Form2->isVisible());
+    EXPECT_EQ(Form2->Caption(), "/nowhere/x.txt");
+    EXPECT_EQ(Form2->Panel1->Color(), kit::clTeal);
+    EXPECT_EQ(Form2->Panel1->Font(), Form1->Label2->Font());
+    EXPECT_EQ(Form2->Label1->Widget().geometry(), QRect(0, 432, 1920, 648));
+    EXPECT_TRUE(Form2->Timer1->Enabled());
+    EXPECT_EQ(Form2->Timer1->Interval(), 250u);
+    EXPECT_TRUE(Form2->Timer2->Enabled());
+  }
+};
+
+TEST_F(FailingDrawTest, AnEmptyReadingFolderIsReportedAfterTheStepsBeforeTheDraw) {
   MakeWindows();
-  SetMode(0);
-  dialogs->open.push_back(
-      [&](kit::TOpenDialog& dialog) { return dialog.Confirm("/nowhere/x.txt"); });
-  Form1->BitBtn1->click();
-  report->CloseBox();  // the load of the missing file failed
-  report->boxes.clear();
-  Start();
-  ASSERT_EQ(report->boxes.size(), 1u);
-  EXPECT_EQ(report->boxes[0].text.toStdString(),
-            "The reading folder \"" + folder.Path() + "To_read\" holds no text to read.");
-  EXPECT_TRUE(Form2->isVisible());
-  EXPECT_TRUE(Form2->Timer1->Enabled());
-  EXPECT_EQ(Form2->Caption(), "/nowhere/x.txt");
+  StartWithAFailingDraw();
+  ASSERT_EQ(ReportTexts(), std::vector<std::string>{"The reading folder \"" + folder.Path() +
+                                                    "To_read\" holds no text to read."});
+  ExpectTheStepsBeforeTheDraw();
+}
+
+TEST_F(FailingDrawTest, ADrawOutsideTheListingIsReportedAfterTheStepsBeforeTheDraw) {
+  WriteText("a.txt", "a1\r\n");
+  MakeWindows();
+  random->next = {5};
+  StartWithAFailingDraw();
+  ASSERT_EQ(ReportTexts(), std::vector<std::string>{"List index out of bounds (5)"});
+  ExpectTheStepsBeforeTheDraw();
 }
 
 TEST_F(PresenterTest, OtherItemIndexesShowNothing) {
@@ -325,6 +402,83 @@ TEST_F(PresenterTest, OtherItemIndexesShowNothing) {
   clock->Advance(500);
   EXPECT_EQ(Form2->Label1->Caption(), "Label1");
   EXPECT_EQ(Index(), 0);
+}
+
+// The line timer on the event loop's own timers, at 20 ms a line: its ticks keep to the schedule
+// that begins at the run start, one slot every interval, however late some of them run. A timer
+// that counted each interval from the tick before would fall behind by every tick's lateness;
+// over 150 ticks that adds up to several intervals.
+//
+// A busy machine may hold the event loop up for longer than an interval, and then the slots it
+// slept through are skipped. So a probe notes every moment the loop ran; each hold-up of 15 ms or
+// more excuses as many slots as it spans. Any other slot missed by the last tick is drift.
+class LineTimerOnTheEventLoop : public ::testing::Test {
+ protected:
+  testing::TempFolder folder;
+  testing::KeepCurrentDirectory keepCwd;
+};
+
+TEST_F(LineTimerOnTheEventLoop, OneHundredAndFiftyTicksAt20MsKeepToTheirSchedule) {
+  using Clock = std::chrono::steady_clock;
+  using Millis = std::chrono::duration<double, std::milli>;
+  constexpr int kTicks = 150;
+  constexpr double kInterval = 20;
+  folder.MakeFolder("To_read");
+  kit::Seams seams;
+  seams.report = std::make_unique<testing::RecordingPresenter>();
+  seams.programFolder = folder.Path();
+  kit::TApplication app(std::move(seams));
+  app.CreateForm(Form1);
+  app.CreateForm(Form2);
+  Form1->Show();
+  Form1->Memo1->Lines().SetText("one\r\ntwo\r\nthree\r\n");
+  Form1->SpinEdit1->SetValue(2);
+  Form1->CheckBox1->SetChecked(false);
+
+  std::vector<Clock::time_point> ticks;
+  std::vector<Clock::time_point> loopRan;
+  QEventLoop loop;
+  const auto lineTick = Form2->Timer1->OnTimer;
+  Form2->Timer1->OnTimer = [&](kit::TObject* sender) {
+    ticks.push_back(Clock::now());
+    loopRan.push_back(ticks.back());
+    lineTick(sender);
+    if (ticks.size() == kTicks) loop.quit();
+  };
+  QTimer probe;
+  probe.setTimerType(Qt::PreciseTimer);
+  probe.setInterval(1);
+  QObject::connect(&probe, &QTimer::timeout, [&] { loopRan.push_back(Clock::now()); });
+  probe.start();
+  const Clock::time_point before = Clock::now();
+  Form1->BitBtn4->click();  // the pace step starts the schedule
+  const Clock::time_point started = Clock::now();
+  QTimer::singleShot(60'000, &loop, &QEventLoop::quit);  // a deadline, should the ticks stop
+  loop.exec();
+  probe.stop();
+  Form2->Timer1->SetEnabled(false);
+  testing::AppFixture::DeleteWindows();
+
+  ASSERT_EQ(ticks.size(), std::size_t(kTicks));
+  // No tick comes before its slot.
+  EXPECT_GE(Millis(ticks.back() - before).count(), kTicks * kInterval - 1);
+  // The slots due by the last tick, against those the ticks had.
+  const auto slotsDue = int(Millis(ticks.back() - started).count() / kInterval);
+  const int missed = slotsDue - kTicks;
+  // A tick runs the first time the loop runs after its slot (its timer is set in whole
+  // milliseconds, so up to one later); it misses the next slot only when the loop stood still for
+  // about a whole interval. A hold-up of g ms excuses (g + 2) div 20 slots.
+  int excused = 0;
+  std::sort(loopRan.begin(), loopRan.end());
+  Clock::time_point last = started;
+  for (const Clock::time_point ran : loopRan) {
+    if (ran <= last) continue;
+    excused += int((Millis(ran - last).count() + 2) / kInterval);
+    last = ran;
+  }
+  EXPECT_LE(missed, excused) << "the last tick came " << missed
+                             << " slots behind its schedule; hold-ups of the event loop excuse "
+                             << excused;
 }
 
 }  // namespace

@@ -195,6 +195,42 @@ TEST_F(ReaderControlsTest, StepKeysShowTheirLineAtOnceAndRestartTheCountdown) {
   }
 }
 
+TEST_F(ReaderControlsTest, StepKeysGoFromTheLineOnShowWhateverTheIndexSays) {
+  // Before the first tick of the program's first run the label shows its own caption, no line
+  // of the text: Left shows the last line, as from the first.
+  ASSERT_EQ(Caption(), "Label1");
+  ASSERT_EQ(Index(), 0);
+  Press(kLeft);
+  EXPECT_EQ(Caption(), "l4");
+  EXPECT_EQ(Index(), 0);
+
+  // Closed with l1 on show and shown again: the index is back at 0, the label still shows l1,
+  // and the keys step from l1.
+  struct Case {
+    Key key;
+    std::string shown;
+    int index;
+  };
+  const Case cases[] = {{kLeft, "l0", 1}, {kUp, "l0", 1}, {kRight, "l2", 3}, {kDown, "l2", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown + " " + std::to_string(c.index));
+    Restart();
+    Form2->Close();
+    Start();
+    ASSERT_EQ(Caption(), "l1");
+    ASSERT_EQ(Index(), 0);
+    Press(c.key);
+    EXPECT_EQ(Caption(), c.shown);
+    EXPECT_EQ(Index(), c.index);
+  }
+  // The progress line counts from the line on show too.
+  Restart();
+  Form2->Close();
+  Start();
+  Press(kI);
+  EXPECT_EQ(Form2->Overlay2->Text(), "line 2 of 5 \u00b7 100 ms a line \u00b7 about 0:00 left");
+}
+
 TEST_F(ReaderControlsTest, StepsInTheAutoModeReadTheTextAndReportWhatCannotBeRead) {
   const std::string path = autoText;
   SetMode(0);
@@ -405,6 +441,30 @@ TEST_F(ReaderControlsTest, TheProgressLineCountsTheAutoTextAtEachTickAndHidesDur
   EXPECT_TRUE(Form2->Overlay2->Visible());
 }
 
+TEST_F(ReaderControlsTest, APictureHidesEveryOverlayAndTheTextBringsThemBack) {
+  folder.Write("mandals/1.jpg", testing::Flat(8, 8));
+  Form1->CheckBox1->SetChecked(true);
+  Start();
+  // The pace shows for a moment from 7400 ms, past the flash at 7500 ms.
+  clock->Advance(7400);
+  Press(kI);
+  Press(kMinus);
+  Press(kF1);
+  const std::pair<const char*, kit::TOverlay*> overlays[] = {
+      {"pace", Form2->Overlay1}, {"progress", Form2->Overlay2}, {"keys", Form2->Overlay3}};
+  for (const auto& [name, overlay] : overlays) ASSERT_TRUE(overlay->Visible()) << name;
+  PictureTick(0);
+  ASSERT_TRUE(Flashing());
+  for (const auto& [name, overlay] : overlays) EXPECT_FALSE(overlay->Visible()) << name;
+  clock->Advance(100);
+  ASSERT_FALSE(Flashing());
+  for (const auto& [name, overlay] : overlays) EXPECT_TRUE(overlay->Visible()) << name;
+  // The list of keys was up all along: the next key takes it away and does nothing else.
+  Press(kSpace);
+  EXPECT_FALSE(Form2->Overlay3->Visible());
+  EXPECT_FALSE(Form2->Paused());
+}
+
 TEST_F(ReaderControlsTest, TheProgressLineStaysOffATextLabelWithNoRoomAboveIt) {
   Form2->Close();
   Form2->SetWindowState(kit::TWindowState::wsNormal);
@@ -428,6 +488,9 @@ TEST_F(ReaderControlsTest, F1OrQuestionMarkListsTheKeysUntilTheNextKey) {
                              "I\tProgress line\n", "F1, ?\tKeys\n", "Escape\tLeave full screen"}) {
       EXPECT_NE(text.find(line), std::string::npos) << line;
     }
+    // The key held down repeats; the list stays.
+    for (int i = 0; i < 3; ++i) Press(show, nullptr, true);
+    EXPECT_TRUE(Form2->Overlay3->Visible());
     // A modifier alone is no key; the next key only takes the list away.
     Press({Qt::Key_Shift, "", Qt::ShiftModifier});
     EXPECT_TRUE(Form2->Overlay3->Visible());

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 #include "kit/buttons/BitBtn.h"
 #include "kit/buttons/PopupMenu.h"
@@ -137,8 +138,20 @@ void TForm::Show() {
     shown_ = true;
     show();
   }
+  // The window manager may still give the window another size before it maps it.
+  if (QWindow* window = windowHandle()) {
+    window->installEventFilter(this);
+    settling_ = !window->isExposed();
+  }
   raise();
   activateWindow();
+}
+
+bool TForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
+    settling_ = false;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TForm::Close() {
@@ -289,6 +302,9 @@ void TForm::contextMenuEvent(QContextMenuEvent* event) {
 void TForm::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   Realign();
+  if (settling_ && isVisible() && OnShowResize) {
+    Application->Dispatch([this] { OnShowResize(this); });
+  }
 }
 
 void TForm::AppearanceChanged() {

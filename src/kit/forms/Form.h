@@ -85,6 +85,10 @@ class TForm : public QWidget, public TControl {
   void FinishLayout(const std::vector<QWidget*>& tabOrder);
 
   TNotifyEvent OnCreate;
+  // Runs at each resize that a showing by Show leads to: between Show and the window's first
+  // exposure, where a window manager gives a window its size (maximised, say) before it maps
+  // it. Resizes after that, the user's among them, do not run it.
+  TNotifyEvent OnShowResize;
   TCloseEvent OnClose;
   // Every key that reaches the window, before its own keys (Enter, Escape);
   // a press of a modifier alone is none.
@@ -98,6 +102,7 @@ class TForm : public QWidget, public TControl {
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void AppearanceChanged() override;
@@ -116,6 +121,8 @@ class TForm : public QWidget, public TControl {
   TBitBtn* defaultButton_ = nullptr;
   TPopupMenu* popupMenu_ = nullptr;
   bool shown_ = false;
+  // Shown by Show and not yet exposed: the size may still change to the one the showing gives.
+  bool settling_ = false;
 };
 
 }  // namespace velmora::kit

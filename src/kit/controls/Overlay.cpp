@@ -58,7 +58,7 @@ double ContrastRatio(const QColor& a, const QColor& b) {
 // Black or white, whichever stands out more from the colour.
 QColor Contrasting(const QColor& colour) {
   return ContrastRatio(colour, Qt::black) >= ContrastRatio(colour, Qt::white) ? QColor(Qt::black)
-                                                                               : QColor(Qt::white);
+                                                                              : QColor(Qt::white);
 }
 
 // Below this contrast with the background, the text colour gives way to black or white.

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <regex>
+#include <set>
 
 #include <filesystem>
 #include <fstream>
@@ -62,6 +63,60 @@ uid_t OwnerOf(const fs::path& path) {
 }
 
 using velmora::testing::CountColour;
+
+// The package names a dpkg status stanza depends on (Depends and Pre-Depends, every
+// alternative, without versions or architectures).
+std::set<std::string> DependsOf(const std::string& stanza) {
+  std::set<std::string> names;
+  static const std::regex field("(^|\n)(Pre-)?Depends: ([^\n]*)");
+  for (auto it = std::sregex_iterator(stanza.begin(), stanza.end(), field);
+       it != std::sregex_iterator(); ++it) {
+    static const std::regex name("([a-z0-9][a-z0-9.+-]*)[^,|]*");
+    const std::string list = (*it)[3].str();
+    for (auto n = std::sregex_iterator(list.begin(), list.end(), name); n != std::sregex_iterator();
+         ++n) {
+      names.insert((*n)[1].str());
+    }
+  }
+  return names;
+}
+
+// This machine's dpkg status as it would be without `package` and what depends on it.
+std::string StatusWithout(const std::string& package) {
+  const std::string status = ReadAll("/var/lib/dpkg/status");
+  std::vector<std::string> stanzas;
+  for (std::size_t at = 0; at < status.size();) {
+    std::size_t end = status.find("\n\n", at);
+    if (end == std::string::npos) end = status.size();
+    if (end > at) stanzas.push_back(status.substr(at, end - at));
+    at = end + 2;
+  }
+  const auto nameOf = [](const std::string& stanza) {
+    std::smatch name;
+    return std::regex_search(stanza, name, std::regex("^Package: (\\S+)")) ? name[1].str()
+                                                                           : std::string();
+  };
+  std::set<std::string> gone = {package};
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const std::string& stanza : stanzas) {
+      const std::string name = nameOf(stanza);
+      if (gone.count(name)) continue;
+      for (const std::string& needed : DependsOf(stanza)) {
+        if (gone.count(needed)) {
+          gone.insert(name);
+          grew = true;
+          break;
+        }
+      }
+    }
+  }
+  std::string kept;
+  for (const std::string& stanza : stanzas) {
+    if (!gone.count(nameOf(stanza))) kept += stanza + "\n\n";
+  }
+  return kept;
+}
 
 class Package : public ::testing::Test {
  protected:
@@ -216,7 +271,16 @@ TEST_F(Package, ANewUserOnANoexecHomeGetsAReadableProgramThatRunsOnce) {
               HasSubstr("qt6-qpa-plugins"));
   EXPECT_TRUE(Installed("qt6-qpa-plugins"));
   if (qpaBefore_) {
-    std::cerr << "qt6-qpa-plugins was installed before: its pulling in is not seen here\n";
+    // The machine had it already (its other programs need it, so it stays): apt is asked what
+    // it would install on the same machine without it.
+    WriteAll(root_ / "status", StatusWithout("qt6-qpa-plugins"));
+    const CommandResult simulated =
+        session_->Run({"apt-get", "-s", "-o", "Dir::State::status=" + (root_ / "status").string(),
+                       "install", "--no-install-recommends", package_},
+                      kAptTimeout);
+    EXPECT_THAT(simulated.out, HasSubstr("Inst qt6-qpa-plugins"))
+        << "without qt6-qpa-plugins, the package would not pull it in:\n"
+        << simulated.out << simulated.err;
   }
   ASSERT_FALSE(EntryCommand().empty()) << "the menu entry has no Exec line";
   ASSERT_NO_FATAL_FAILURE(MountNoexecHome());

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test, then runs the unit and
 # widget tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
-# Before the tests, scripts/lint.sh checks src/ against .clang-format and .clang-tidy.
+# Before the tests, scripts/lint.sh checks src/ against .clang-format and .clang-tidy, and reuse
+# checks that every file names its copyright and licence.
 # Exits non-zero on any failure. Pass --no-asan to skip the sanitizer run, --no-lint to skip the
 # lint, or --screenshots to build and only draw the pictures of the windows into
 # build/screenshots/ (no tests run).
@@ -48,7 +49,10 @@ if [ "$screenshots" = 1 ]; then
   echo "Pictures in $PWD/build/screenshots/"
   exit 0
 fi
-[ "$lint" = 0 ] || scripts/lint.sh build
+if [ "$lint" = 1 ]; then
+  scripts/lint.sh build
+  reuse lint >build/reuse-lint.log 2>&1 || { cat build/reuse-lint.log >&2; exit 1; }
+fi
 # The package test installs the package; it runs only with --package.
 ctest --test-dir build -LE package --output-on-failure -j2
 

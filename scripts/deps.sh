@@ -3,20 +3,22 @@
 set -euo pipefail
 
 # What building the program needs (fontconfig's headers for reading its configuration ahead at
-# start-up); each use adds its own.
-base=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg62-turbo-dev libgl-dev libfontconfig-dev)
+# start-up, Qt's Linguist tools for compiling the translations); each use adds its own.
+base=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg62-turbo-dev libgl-dev libfontconfig-dev
+      qt6-tools-dev qt6-l10n-tools)
 case "${1:-}" in
   # run.sh builds the program alone, with its fonts.
   --run) packages=("${base[@]}" fonts-liberation2 fontconfig) ;;
   # fuzz.sh: the libraries the fuzz targets link, and clang with libFuzzer's runtime.
   --fuzz) packages=("${base[@]}" clang libclang-rt-14-dev) ;;
-  # package.sh: dpkg-shlibdeps computes the package's dependencies; the others check the result.
-  --package) packages=("${base[@]}" dpkg-dev file lintian desktop-file-utils appstream) ;;
+  # package.sh: dpkg-shlibdeps computes the package's dependencies; the others check the result,
+  # and reuse the sources' licensing.
+  --package) packages=("${base[@]}" dpkg-dev file lintian desktop-file-utils appstream reuse) ;;
   # Tests and benchmarks; the end-to-end tests drive the program in Xvfb under openbox, and set
   # the desktop's resolution (xrdb) and its screens (xrandr); scripts/lint.sh checks the
-  # sources with clang-format and clang-tidy.
+  # sources with clang-format and clang-tidy, and reuse the licensing of every file.
   *) packages=("${base[@]}" libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 fontconfig
-               xvfb openbox xdotool libx11-dev x11-xserver-utils clang-format clang-tidy) ;;
+               xvfb openbox xdotool libx11-dev x11-xserver-utils clang-format clang-tidy reuse) ;;
 esac
 
 missing=()

@@ -2,7 +2,10 @@
 // baseline JPEG files: make_mandalas <first.jpg> <second.jpg>. With --icon it
 // draws the program's icon instead, the heart of the first mandala in a round
 // of its own, as a PNG file of the given size in pixels:
-// make_mandalas --icon <size> <icon.png>.
+// make_mandalas --icon <size> <icon.png>. Below 64 pixels the icon is a simpler figure of the
+// same mandala (two rounds of eight petals about a golden heart, on the night-blue ground), whose
+// few broad shapes still read as a mandala at 16 pixels; --svg writes that figure as a scalable
+// drawing: make_mandalas --svg <icon.svg>.
 //
 // Each picture is computed per pixel in polar coordinates: layers of petals,
 // dots, bands and stars, each repeated with n-fold mirror symmetry, described
@@ -17,7 +20,11 @@
 #include <string>
 #include <vector>
 
+#include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
 
 #include "jpeg/JpegEncoder.h"
 
@@ -405,16 +412,170 @@ bool WriteIcon(const Mandala& mandala, int size, const std::string& path) {
   return false;
 }
 
+// The small icon's figure, in a square of 256 units with the centre at (128, 128): the ground,
+// a ring, two rounds of petals and the heart, each a circle or a petal with a radial gradient
+// from the centre.
+struct FigurePart {
+  bool petal;          // a petal pointed at both ends; else a circle
+  int count;           // petals in the round
+  float turn;          // the round's offset, in petals
+  float inner, outer;  // a petal's root and tip, a circle's radius (outer), in units
+  float width;         // a petal's width at its widest
+  unsigned from, to;   // the gradient's colours (sRGB) at the centre and at 128 units
+  unsigned outline;    // 0: none
+  float outlineWidth;
+};
+
+const std::vector<FigurePart>& SmallFigure() {
+  static const std::vector<FigurePart> parts = {
+      {false, 1, 0, 0, 127, 0, 0x3a2a9a, 0x0b0830, 0xc9973a, 5},
+      {true, 8, 0, 44, 124, 64, 0xffa040, 0xb0122a, 0xf2c14e, 5},
+      {true, 8, 0.5f, 34, 94, 48, 0x8fd0ff, 0x2450c8, 0xf2c14e, 4},
+      {false, 1, 0, 0, 40, 0, 0xfff4c0, 0xf08a30, 0xf2c14e, 5},
+      {false, 1, 0, 0, 12, 0, 0x4b2fa8, 0x2a1a70, 0, 0},
+  };
+  return parts;
+}
+
+// A petal from `inner` to `outer` along the angle, as two quadratic curves.
+QPainterPath PetalPath(float angle, float inner, float outer, float width) {
+  const float c = std::cos(angle), s = std::sin(angle), middle = (inner + outer) / 2;
+  const auto at = [&](float along, float across) {
+    return QPointF(128 + along * c - across * s, 128 + along * s + across * c);
+  };
+  QPainterPath path(at(inner, 0));
+  path.quadTo(at(middle, width), at(outer, 0));
+  path.quadTo(at(middle, -width), at(inner, 0));
+  path.closeSubpath();
+  return path;
+}
+
+float PetalAngle(const FigurePart& part, int i) {
+  return 2 * kPi * (static_cast<float>(i) + part.turn) / static_cast<float>(part.count) - kPi / 2;
+}
+
+QColor FromHex(unsigned code) {
+  return QColor::fromRgb(code >> 16 & 0xff, code >> 8 & 0xff, code & 0xff);
+}
+
+bool WriteSmallIcon(int size, const std::string& path) {
+  QImage icon(size, size, QImage::Format_ARGB32_Premultiplied);
+  icon.fill(Qt::transparent);
+  {
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 256.0, size / 256.0);
+    for (const FigurePart& part : SmallFigure()) {
+      QRadialGradient gradient(QPointF(128, 128), 128);
+      gradient.setColorAt(0, FromHex(part.from));
+      gradient.setColorAt(1, FromHex(part.to));
+      // At the smallest sizes a petal's outline would take the petal's few pixels: only the
+      // ring and the heart keep theirs, bolder, so that they survive as a pixel.
+      const bool outlined = part.outline && (size > 24 || !part.petal);
+      const float bold = size <= 24 ? 1.6f : 1.0f;
+      QPen pen = outlined ? QPen(FromHex(part.outline), part.outlineWidth * bold) : Qt::NoPen;
+      pen.setJoinStyle(Qt::RoundJoin);
+      painter.setPen(pen);
+      painter.setBrush(gradient);
+      if (!part.petal) {
+        const float r = part.outer - (outlined ? part.outlineWidth * bold / 2 : 0);
+        painter.drawEllipse(QPointF(128, 128), r, r);
+        continue;
+      }
+      for (int i = 0; i < part.count; ++i) {
+        painter.drawPath(PetalPath(PetalAngle(part, i), part.inner, part.outer, part.width));
+      }
+    }
+  }
+  if (icon.convertToFormat(QImage::Format_ARGB32).save(QString::fromStdString(path), "PNG")) {
+    return true;
+  }
+  std::fprintf(stderr, "make_mandalas: cannot write %s\n", path.c_str());
+  return false;
+}
+
+bool WriteSvgIcon(const std::string& path) {
+  // The drawing names its licence as every file of the project does.
+  // REUSE-IgnoreStart
+  std::string svg =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!-- SPDX-FileCopyrightText: 2026 The Velmora developers -->\n"
+      "<!-- SPDX-License-Identifier: GPL-3.0-or-later -->\n"
+      "<!-- The Velmora icon, drawn by the project's tool make_mandalas. -->\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" "
+      "viewBox=\"0 0 256 256\">\n<defs>\n";
+  // REUSE-IgnoreEnd
+  const auto number = [](double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", v);
+    return std::string(text);
+  };
+  const auto colour = [](unsigned code) {
+    char text[16];
+    std::snprintf(text, sizeof text, "#%06x", code);
+    return std::string(text);
+  };
+  const std::vector<FigurePart>& parts = SmallFigure();
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    svg += "<radialGradient id=\"g" + std::to_string(k) +
+           "\" gradientUnits=\"userSpaceOnUse\" cx=\"128\" cy=\"128\" r=\"128\">"
+           "<stop offset=\"0\" stop-color=\"" +
+           colour(parts[k].from) + "\"/><stop offset=\"1\" stop-color=\"" + colour(parts[k].to) +
+           "\"/></radialGradient>\n";
+  }
+  svg += "</defs>\n";
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    const FigurePart& part = parts[k];
+    std::string style = "fill=\"url(#g" + std::to_string(k) + ")\"";
+    if (part.outline) {
+      style += " stroke=\"" + colour(part.outline) + "\" stroke-width=\"" +
+               number(part.outlineWidth) + "\" stroke-linejoin=\"round\"";
+    }
+    if (!part.petal) {
+      const float r = part.outer - (part.outline ? part.outlineWidth / 2 : 0);
+      svg += "<circle cx=\"128\" cy=\"128\" r=\"" + number(r) + "\" " + style + "/>\n";
+      continue;
+    }
+    for (int i = 0; i < part.count; ++i) {
+      const QPainterPath petal = PetalPath(PetalAngle(part, i), part.inner, part.outer, part.width);
+      // The path holds its start, then each curve as a control point and an end point.
+      std::string d = "M" + number(petal.elementAt(0).x) + " " + number(petal.elementAt(0).y);
+      for (int e = 1; e + 1 < petal.elementCount(); e += 2) {
+        // Qt keeps a quadratic curve as a cubic one: its two control points and the end.
+        if (petal.elementAt(e).type != QPainterPath::CurveToElement) break;
+        d += "C" + number(petal.elementAt(e).x) + " " + number(petal.elementAt(e).y) + " " +
+             number(petal.elementAt(e + 1).x) + " " + number(petal.elementAt(e + 1).y) + " " +
+             number(petal.elementAt(e + 2).x) + " " + number(petal.elementAt(e + 2).y);
+        ++e;
+      }
+      svg += "<path d=\"" + d + "Z\" " + style + "/>\n";
+    }
+  }
+  svg += "</svg>\n";
+  QFile file(QString::fromStdString(path));
+  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+      file.write(svg.data(), static_cast<qint64>(svg.size())) == static_cast<qint64>(svg.size())) {
+    return true;
+  }
+  std::fprintf(stderr, "make_mandalas: cannot write %s\n", path.c_str());
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--icon") {
     const int size = std::atoi(argv[2]);
-    if (size >= 16 && size <= 1024) return WriteIcon(SunLotus(), size, argv[3]) ? 0 : 1;
+    if (size >= 16 && size < 64) return WriteSmallIcon(size, argv[3]) ? 0 : 1;
+    if (size >= 48 && size <= 1024) return WriteIcon(SunLotus(), size, argv[3]) ? 0 : 1;
+  } else if (argc == 3 && std::string(argv[1]) == "--svg") {
+    return WriteSvgIcon(argv[2]) ? 0 : 1;
   } else if (argc == 3) {
     return Write(SunLotus(), argv[1]) && Write(MoonLotus(), argv[2]) ? 0 : 1;
   }
-  std::fprintf(stderr, "usage: %s <first.jpg> <second.jpg>\n       %s --icon <size> <icon.png>\n",
-               argv[0], argv[0]);
+  std::fprintf(stderr,
+               "usage: %s <first.jpg> <second.jpg>\n       %s --icon <size> <icon.png>\n"
+               "       %s --svg <icon.svg>\n",
+               argv[0], argv[0], argv[0]);
   return 2;
 }

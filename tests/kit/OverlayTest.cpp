@@ -1,5 +1,6 @@
 // The overlay's place in its control: in the corner, at the top or in the middle, sized to its
-// text, whether it was given its text, its size or its place before or after it was shown.
+// text, whether it was given its text, its size or its place before or after it was shown; and
+// its text legible on any background, the text's own colour included.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include "kit/controls/Overlay.h"
 #include "kit/controls/Panel.h"
 #include "support/Harness.h"
+#include "support/Ink.h"
 
 namespace velmora::kit {
 namespace {
@@ -79,6 +81,57 @@ TEST_F(OverlayTest, TakesItsPlaceWhenShownAndKeepsItAsItsControlResizes) {
     overlay->SetVisible(true);
     EXPECT_EQ(overlay->Widget().geometry(), Expected(c.place, c.height, two, 1));
     delete overlay;
+  }
+}
+
+// How many pixels of the overlay are dark, and how many light (a faded overlay is greyed).
+std::pair<int, int> DarkAndLight(const QImage& image, const QRect& area) {
+  int dark = 0, light = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const int grey = qGray(image.pixel(x, y));
+      dark += grey < 110;
+      light += grey > 145;
+    }
+  }
+  return {dark, light};
+}
+
+TEST_F(OverlayTest, TextReadsOnAnyBackgroundWhateverItsColour) {
+  // The display window's defaults draw black text on black; a picture may lie under the text.
+  struct Case {
+    const char* name;
+    TColor background;
+    TColor text;
+    bool boxed;
+    double opacity;
+  };
+  const Case cases[] = {
+      {"black on black, boxed", clBlack, clBlack, true, 1.0},
+      {"black on black, faded", clBlack, clBlack, false, 0.6},
+      {"white on white, faded", clWhite, clWhite, false, 0.6},
+      {"white on black, boxed", clBlack, clWhite, true, 1.0},
+      {"grey on grey", clGray, clGray, false, 1.0},
+      {"yellow on white", clWhite, clYellow, true, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    panel.SetColor(c.background);
+    panel.SetFont(TFont("Arial", -11, c.text));
+    TOverlay overlay(&panel, "Overlay");
+    overlay.SetFontHeight(-20);
+    overlay.SetBoxed(c.boxed);
+    overlay.SetOpacity(c.opacity);
+    overlay.SetText("Paused\nline 1 of 2");
+    panel.show();
+    const QImage image = velmora::testing::Render(panel, ToQColor(c.background, clBtnFace));
+    const QRect box = overlay.Widget().geometry();
+    // Letters in one of black and white, outlined in the other: they stand out from the
+    // background, and from anything a picture beneath could show.
+    const auto [dark, light] = DarkAndLight(image, box);
+    EXPECT_GT(dark, 60) << "dark pixels";
+    EXPECT_GT(light, 60) << "light pixels";
+    panel.hide();
   }
 }
 

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include "Unit1/Unit1.h"
@@ -54,6 +56,27 @@ TEST_F(Screenshots, SettingsWindow) {
   Form1->Label2->SetFont(font);
   ProcessEvents();
   Save(Form1->grab().toImage(), "settings-window.png");
+}
+
+// The first start of a new program folder, with the first settings a package or ./run.sh puts
+// there, and a run in it: the display window with the progress line on.
+TEST_F(Screenshots, FirstStartAndARun) {
+  folder.Write("Config.ini", testing::ReadFile(VELMORA_SOURCE_DIR "/packaging/Config.ini"));
+  WriteText("Lanterns.txt", testing::ReadFile(VELMORA_SOURCE_DIR "/To_read/Lanterns.txt"));
+  MakeWindows();
+  ProcessEvents();
+  Save(Form1->grab().toImage(), "first-start.png");
+
+  Form1->CheckBox1->SetChecked(false);
+  SetMode(0);
+  Start();
+  ProcessEvents();
+  clock->Advance(3 * 100);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_I, Qt::NoModifier, QStringLiteral("i"));
+  QApplication::sendEvent(Form2, &press);
+  ProcessEvents();
+  const QImage run = Form2->grab().toImage();
+  Save(run.width() > 800 ? run.scaledToWidth(800, Qt::SmoothTransformation) : run, "run.png");
 }
 
 TEST_F(Screenshots, ColourListOpen) {

@@ -2,8 +2,11 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <algorithm>
+#include <cmath>
 
 namespace velmora::kit {
 namespace {
@@ -37,6 +40,29 @@ int FirstColumnWidth(const std::vector<Row>& rows, const QFontMetrics& metrics) 
   }
   return width;
 }
+
+// The relative luminance of a colour, from 0 for black to 1 for white.
+double Luminance(const QColor& colour) {
+  const auto linear = [](double v) {
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+         0.0722 * linear(colour.blueF());
+}
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Black or white, whichever stands out more from the colour.
+QColor Contrasting(const QColor& colour) {
+  return ContrastRatio(colour, Qt::black) >= ContrastRatio(colour, Qt::white) ? QColor(Qt::black)
+                                                                              : QColor(Qt::white);
+}
+
+// Below this contrast with the background, the text colour gives way to black or white.
+constexpr double kLeastContrast = 3.0;
 
 }  // namespace
 
@@ -135,31 +161,53 @@ void TOverlay::AppearanceChanged() {
   update();
 }
 
+// The text is drawn in the text colour when it stands out from the control's colour, else in
+// black or white, whichever does; round every letter goes an outline in the colour opposite the
+// ink, and a box, when there is one, is filled with that colour. So the text reads on any
+// background, the text's own colour or a picture beneath it included.
 void TOverlay::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
+  const QColor background = ToQColor(Color(), clBtnFace);
   QColor ink = ToQColor(Font().Color(), clWindowText);
+  if (ContrastRatio(ink, background) < kLeastContrast) ink = Contrasting(background);
+  QColor halo = Contrasting(ink);
   if (boxed_) {
-    QColor box = ToQColor(Color(), clBtnFace);
-    box.setAlphaF(0.9f);
+    QColor box = halo;
+    box.setAlphaF(0.85f);
     QColor frame = ink;
     frame.setAlphaF(0.5f);
     painter.setPen(frame);
     painter.setBrush(box);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
   }
-  ink.setAlphaF(float(opacity_));
-  painter.setPen(ink);
-  painter.setFont(TextFont());
-  const QFontMetrics metrics(painter.font());
+  const QFont font = TextFont();
+  const QFontMetrics metrics(font);
   const std::vector<Row> rows = RowsOf(text_);
   const int first = FirstColumnWidth(rows, metrics);
+  QPainterPath letters;
   int y = kPadding + metrics.ascent();
   for (const Row& row : rows) {
-    painter.drawText(kPadding, y, row.first);
-    if (!row.second.isEmpty()) painter.drawText(kPadding + first + kColumnGap, y, row.second);
+    letters.addText(kPadding, y, font, row.first);
+    if (!row.second.isEmpty()) letters.addText(kPadding + first + kColumnGap, y, font, row.second);
     y += metrics.lineSpacing();
   }
+  // The outline and the letters are laid down as one layer and faded together, so that a faded
+  // overlay does not show the outline through the letters.
+  const qreal ratio = devicePixelRatioF();
+  QImage layer(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+  layer.setDevicePixelRatio(ratio);
+  layer.fill(Qt::transparent);
+  {
+    QPainter lettering(&layer);
+    lettering.setRenderHint(QPainter::Antialiasing);
+    halo.setAlphaF(boxed_ ? 0.6f : 0.8f);
+    lettering.strokePath(letters, QPen(halo, std::max(2.0, -fontHeight_ / 6.0), Qt::SolidLine,
+                                       Qt::RoundCap, Qt::RoundJoin));
+    lettering.fillPath(letters, ink);
+  }
+  painter.setOpacity(opacity_);
+  painter.drawImage(QPoint(0, 0), layer);
 }
 
 }  // namespace velmora::kit

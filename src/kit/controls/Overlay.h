@@ -1,8 +1,10 @@
 #pragma once
 // A short text laid over a window's contents: in a corner, at the top or in
-// the middle of the control it sits in, in that control's face and text
-// colour at a size of its own, faded or on a box of the control's colour.
-// Clicks go through it to what lies below.
+// the middle of the control it sits in, in that control's face at a size of
+// its own, faded or on a box. It is drawn to be read on any background: in
+// the text colour where that stands out from the control's colour, else in
+// black or white, and outlined in the colour opposite. Clicks go through it
+// to what lies below.
 
 #include <QWidget>
 #include <string>
@@ -29,7 +31,7 @@ class TOverlay : public QWidget, public TControl {
   void SetFontHeight(int height);
   // How opaque the text is, from 0 to 1.
   void SetOpacity(double opacity);
-  // A box in the control's colour behind the text, framed in the text colour.
+  // A box behind the text, in the colour opposite the text's, framed in the text's.
   void SetBoxed(bool boxed);
 
   bool IsWindowed() const override { return false; }

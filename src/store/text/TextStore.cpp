@@ -846,7 +846,8 @@ void TextStore::SetText(std::string bytes) {
   std::string content = normaliser.TakeResult();
   std::vector<std::uint32_t> starts = normaliser.TakeStarts(content);
   const Utf8Scan scan = ScanNew(content, &scanned);
-  Replace(std::move(content), kind_, scan, &starts);
+  const std::size_t sign = SignOf(content, scan, scanned.from);
+  Replace(std::move(content), kind_, scan, sign, &starts);
 }
 
 std::string_view TextStore::Line(int i) const {
@@ -871,7 +872,7 @@ void TextStore::Keep(Source source) {
     return;
   }
   const TextKind kind =
-      source == Source::kPlain && !LooksLikeUtf8(scan_) ? TextKind::kEightBit : TextKind::kUtf8;
+      source == Source::kPlain && sign_ == kNoUtf8Sign ? TextKind::kEightBit : TextKind::kUtf8;
   if (kind == kind_) return;
   kind_ = kind;
   ++version_;
@@ -904,12 +905,26 @@ Utf8Scan TextStore::ScanNew(const std::string& content, const PartScan* scanned)
           rest.multiByte || (cut > 0 && scan_.multiByte && HasNonAscii(content.data(), cut))};
 }
 
+std::size_t TextStore::SignOf(const std::string& content, const Utf8Scan& scan,
+                              std::size_t shared) const {
+  if (!scan.valid || !scan.multiByte) return kNoUtf8Sign;
+  // What tells lies within the start shared with the current content: it tells again.
+  if (sign_ != kNoUtf8Sign && sign_ <= shared) return sign_;
+  // Nothing told in the shared start but for its last characters, whose neighbours may have
+  // changed: a character that starts four bytes before its end or earlier, and so its
+  // neighbours too, lie wholly within it.
+  std::size_t from = shared >= 4 ? shared - 4 : 0;
+  while (from > 0 && IsContinuationByte(content[from])) --from;
+  return FindUtf8Sign(content, from);
+}
+
 void TextStore::Take(std::string content, Source source, std::vector<std::uint32_t>* starts,
                      const PartScan* scanned) {
   Utf8Scan scan = ScanNew(content, scanned);
   if (source == Source::kPlain) {
-    Replace(std::move(content), LooksLikeUtf8(scan) ? TextKind::kUtf8 : TextKind::kEightBit, scan,
-            starts);
+    const std::size_t sign = SignOf(content, scan, scanned != nullptr ? scanned->from : 0);
+    Replace(std::move(content), sign != kNoUtf8Sign ? TextKind::kUtf8 : TextKind::kEightBit, scan,
+            sign, starts);
     return;
   }
   if (!scan.valid) {
@@ -920,16 +935,21 @@ void TextStore::Take(std::string content, Source source, std::vector<std::uint32
     scan = Utf8Scan{true, true};
     if (content.size() > capacity_) throw Error("Text exceeds memo capacity");
     if (kind_ == TextKind::kUtf8 && content == content_) return;
+    scanned = nullptr;  // the mended text shares no start with the content that is known
   }
-  Replace(std::move(content), TextKind::kUtf8, scan, starts);
+  // Behind a mark the text is UTF-8 whatever it tells; what it tells is kept for a reload of
+  // the same bytes without the mark.
+  const std::size_t sign = SignOf(content, scan, scanned != nullptr ? scanned->from : 0);
+  Replace(std::move(content), TextKind::kUtf8, scan, sign, starts);
 }
 
-void TextStore::Replace(std::string content, TextKind kind, Utf8Scan scan,
+void TextStore::Replace(std::string content, TextKind kind, Utf8Scan scan, std::size_t sign,
                         std::vector<std::uint32_t>* starts) {
   content_.swap(content);
   KeepAsSpare(spare_.text, std::move(content));
   kind_ = kind;
   scan_ = scan;
+  sign_ = sign;
   if (starts != nullptr) {
     starts_.swap(*starts);
     KeepAsSpare(spare_.starts, std::move(*starts));

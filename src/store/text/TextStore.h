@@ -17,11 +17,13 @@ namespace velmora::store {
 // characters or UTF-8, and hands out its lines.
 //
 // The kind is decided once per load whose text differs from the content, on the whole text:
-// a text led by the UTF-8 byte-order mark, or one that is well-formed UTF-8 with at least one
-// sequence of more than one byte, is UTF-8; a text led by a UTF-16 byte-order mark (either
-// order) is turned into UTF-8 as it is read; any other text is 8-bit. The mark is not kept.
-// What is known of the content as UTF-8 is kept beside it, so that an unchanged reload tells
-// its kind without looking at the content again.
+// a text led by the UTF-8 byte-order mark, or one that is well-formed UTF-8 and has a
+// character that tells it from 8-bit text whose bytes happen to be well formed (TellsUtf8),
+// is UTF-8; a text led by a UTF-16 byte-order mark (either order) is turned into UTF-8 as it
+// is read; any other text is 8-bit. The mark is not kept. What is known of the content as
+// UTF-8 is kept beside it, so that an unchanged reload tells its kind without looking at the
+// content again, and a changed one looks only from where it parts from the content, unless
+// what told lies before that.
 //
 // The Auto reading mode reloads the whole file at every tick of the line timer, usually
 // from an unchanged file, so LoadFromFile reads through a fixed buffer and compares the
@@ -151,8 +153,11 @@ class TextStore {
             const PartScan* scanned = nullptr);
   // What `content` is as UTF-8, from its scan in part where there is one.
   Utf8Scan ScanNew(const std::string& content, const PartScan* scanned) const;
+  // Where `content`, which scans as `scan`, first tells that it is UTF-8 (FindUtf8Sign); its
+  // first `shared` bytes are the current content's, which need not be looked through again.
+  std::size_t SignOf(const std::string& content, const Utf8Scan& scan, std::size_t shared) const;
   // The index is built from the content unless `starts` brings it.
-  void Replace(std::string content, TextKind kind, Utf8Scan scan,
+  void Replace(std::string content, TextKind kind, Utf8Scan scan, std::size_t sign,
                std::vector<std::uint32_t>* starts = nullptr);
   void RebuildIndex();
 
@@ -161,7 +166,8 @@ class TextStore {
   std::unique_ptr<char[]> decoded_;  // UTF-16 read as UTF-8, allocated at the first such text
   std::string content_;
   TextKind kind_ = TextKind::kEightBit;
-  Utf8Scan scan_;  // the content as UTF-8
+  Utf8Scan scan_;                   // the content as UTF-8
+  std::size_t sign_ = kNoUtf8Sign;  // where the content tells that it is UTF-8 (FindUtf8Sign)
   // The start of every counted line followed by the end of the last counted line plus two,
   // so line i spans [starts_[i], starts_[i + 1] - 2). Empty when Count() is 0.
   std::vector<std::uint32_t> starts_;

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/Error.h"
 #include "store/text/TextStore.h"
 #include "support/Table.h"
 
@@ -266,6 +267,55 @@ void CompareFloor(benchmark::State& state, const std::string& path) {
   ::munmap(mapped, copy.size());
 }
 
+// The capacity of the store that the largest text is refused by.
+constexpr std::size_t kRefusalCapacity = 64 * kMiB;
+
+// A text beyond the capacity: refused at a first load (`again` false), each by a store of its
+// own, or at the loads after that, of the file unchanged.
+void RefuseBeyondCapacity(benchmark::State& state, const std::string& path, bool again) {
+  const auto refused = [&](TextStore& store) {
+    try {
+      store.LoadFromFile(path);
+    } catch (const velmora::Error&) {
+      return true;
+    }
+    state.SkipWithError("a text beyond the capacity was taken");
+    return false;
+  };
+  if (again) {
+    TextStore store(kRefusalCapacity);
+    refused(store);
+    for (auto _ : state) {
+      if (!refused(store)) break;
+    }
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto store = std::make_unique<TextStore>(kRefusalCapacity);
+    state.ResumeTiming();
+    if (!refused(*store)) break;
+    state.PauseTiming();
+    store.reset();
+    state.ResumeTiming();
+  }
+}
+
+// The floor of that first refusal: reading as many bytes as the capacity, piece by piece.
+void ReadCapacityFloor(benchmark::State& state, const std::string& path) {
+  for (auto _ : state) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::size_t total = 0;
+    while (total < kRefusalCapacity) {
+      const ssize_t got = ::read(fd, fixture->buffer.data(), TextStore::kReadChunk);
+      if (got <= 0) break;
+      total += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    benchmark::DoNotOptimize(fixture->buffer.data());
+  }
+}
+
 // Random line numbers, drawn once so that both line benchmarks pay the same for them.
 std::vector<int> RandomLines(int count) {
   std::mt19937 random(42);
@@ -356,6 +406,9 @@ int main(int argc, char** argv) {
     if (file.kind == TextKind::kEightBit)
       reload("compare floor/" + file.name, CompareFloor, file.path);
   }
+  reload("refused/first", RefuseBeyondCapacity, files.changed.a, false);
+  reload("refused/again", RefuseBeyondCapacity, files.changed.a, true);
+  reload("refused/read floor", ReadCapacityFloor, files.changed.a);
   benchmark::RegisterBenchmark("line lookup/128 MiB", LineLookup)->Repetitions(kRepetitions);
   benchmark::RegisterBenchmark("line baseline/128 MiB", LineBaseline)->Repetitions(kRepetitions);
 
@@ -422,6 +475,22 @@ int main(int argc, char** argv) {
       velmora::bench::AddRow(
           "text first change after a load, 128 MiB", velmora::bench::Millis(ours * 1e3),
           velmora::bench::Millis(base * 1e3) + " (the first load)", Ratio(ours, base), "report");
+  }
+  {
+    // Refused as soon as the bytes read show it cannot fit, which takes as many as the
+    // capacity; then refused again without a byte read while the file is as it was.
+    const double ours = recorder.Median("refused/first");
+    const double base = recorder.Median("refused/read floor");
+    if (Measured(ours, base))
+      velmora::bench::AddRow("text beyond the capacity refused, 128 MiB in a store of 64 MiB",
+                             velmora::bench::Millis(ours * 1e3),
+                             velmora::bench::Millis(base * 1e3) + " (reading 64 MiB)",
+                             Ratio(ours, base), "≤ 1.5");
+    const double again = recorder.Median("refused/again");
+    if (Measured(again, ours))
+      velmora::bench::AddRow("text beyond the capacity refused again, unchanged", Nanos(again),
+                             velmora::bench::Millis(ours * 1e3) + " (the first refusal)",
+                             Ratio(again, ours), "≤ 0.01");
   }
   {
     const double ours = recorder.Median("line lookup/128 MiB");

@@ -156,6 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bytes.insert(mark, filler, 0, length);
     expected.insert(0, normalisedFiller, 0, normalLength);
     at = normalLength - 128 + (param >> 8);
+    // What tells a UTF-8 text may be a sign beside the filler's last letter.
+    loaded.utf8 = Loaded(bytes).utf8;
   }
   file.Write(bytes);
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <QString>
+
 #include "store/text/TextStore.h"
 #include "store/text/Unicode.h"
 #include "support/ErrorOf.h"
@@ -184,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "\xEF\xBB\xBF"
                                  "abc",
                                  "abc", TextKind::kEightBit, true},
-                      KindChange{"Utf16ToUtf8", "\xFF\xFE\x36\x04\n\0"s, Bytes(u8"ж\r\n"),
+                      KindChange{"Utf16ToUtf8", "\xFF\xFE\x51\x04\x36\x04\n\0"s, Bytes(u8"ёж\r\n"),
                                  TextKind::kUtf8, false},
                       KindChange{"Utf16ChangesOrder", "\xFF\xFE\x36\x04"s, "\xFE\xFF\x04\x36"s,
                                  TextKind::kUtf8, false},
@@ -245,19 +247,184 @@ TEST_P(TextKindChangeTest, KindOfTheChangedTextIsThatOfItsNewBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     TextStore, TextKindChangeTest,
-    ::testing::Values(ChangedKindCase{"MultiByteOnlyBeforeTheChange", Bytes(u8"ж x\r\n"),
-                                      Bytes(u8"ж y\r\n"), TextKind::kUtf8},
-                      ChangedKindCase{"MultiByteAddedByTheChange", "a x\r\n", Bytes(u8"a ж\r\n"),
+    ::testing::Values(ChangedKindCase{"MultiByteOnlyBeforeTheChange", Bytes(u8"ёж x\r\n"),
+                                      Bytes(u8"ёж y\r\n"), TextKind::kUtf8},
+                      ChangedKindCase{"MultiByteAddedByTheChange", "a x\r\n", Bytes(u8"a ёж\r\n"),
                                       TextKind::kUtf8},
-                      ChangedKindCase{"MultiByteRemovedByTheChange", Bytes(u8"a x ж\r\n"),
+                      ChangedKindCase{"MultiByteRemovedByTheChange", Bytes(u8"a x ёж\r\n"),
                                       "a y a\r\n", TextKind::kEightBit},
-                      ChangedKindCase{"ChangeWithinASequence", Bytes(u8"a д\r\n"),
-                                      Bytes(u8"a е\r\n"), TextKind::kUtf8},
+                      ChangedKindCase{"ChangeWithinASequence", Bytes(u8"a да\r\n"),
+                                      Bytes(u8"a де\r\n"), TextKind::kUtf8},
+                      // What tells lies before, after or across the place where they part.
+                      ChangedKindCase{"ToldAfterTheChange", Bytes(u8"ж x ёж\r\n"),
+                                      Bytes(u8"ж y ёж\r\n"), TextKind::kUtf8},
+                      ChangedKindCase{"ToldNoMoreAfterTheChange", Bytes(u8"a ёж\r\n"),
+                                      Bytes(u8"a ёx\r\n"), TextKind::kEightBit},
+                      ChangedKindCase{"ToldByANeighbourTheChangeBrings", Bytes(u8"x « y\r\n"),
+                                      Bytes(u8"x «y\r\n"), TextKind::kUtf8},
+                      ChangedKindCase{"ToldByANeighbourTheChangeTakes", Bytes(u8"x «y\r\n"),
+                                      Bytes(u8"x « y\r\n"), TextKind::kEightBit},
                       ChangedKindCase{"SequenceBrokenByTheChange", Bytes(u8"ж д\r\n"),
                                       Bytes(u8"ж ") + "\xD0" + "A\r\n", TextKind::kEightBit},
                       ChangedKindCase{"EightBitStaysEightBit", "\xe6 x\r\n", "\xe6 y\r\n",
                                       TextKind::kEightBit}),
     [](const auto& info) { return info.param.name; });
+
+// The bytes of `text` in Windows-1251, for the letters and marks the cases below use.
+std::string Cp1251(std::u8string_view text) {
+  static const std::map<char32_t, unsigned char> kMarks = {
+      {U'Ё', 0xA8}, {U'ё', 0xB8}, {U'Є', 0xAA}, {U'є', 0xBA}, {U'І', 0xB2}, {U'і', 0xB3},
+      {U'Ї', 0xAF}, {U'ї', 0xBF}, {U'Ґ', 0xA5}, {U'ґ', 0xB4}, {U'Ў', 0xA1}, {U'ў', 0xA2},
+      {U'«', 0xAB}, {U'»', 0xBB}, {U'—', 0x97}, {U'–', 0x96}, {U'…', 0x85}, {U'„', 0x84},
+      {U'“', 0x93}, {U'”', 0x94}, {U'№', 0xB9}};
+  std::string out;
+  const std::string bytes = Bytes(text);
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      c = c << 6 | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+    }
+    i += length;
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c >= U'А' && c <= U'я') {
+      out += static_cast<char>(0xC0 + (c - U'А'));
+    } else {
+      out += static_cast<char>(kMarks.at(c));
+    }
+  }
+  return out;
+}
+
+// A short text and the kind it must be taken for.
+struct ShortText {
+  const char* name;
+  std::string bytes;
+  TextKind kind;
+};
+
+void PrintTo(const ShortText& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ShortTextKindTest : public ::testing::TestWithParam<ShortText> {};
+
+// Short Windows-1251 texts whose bytes are well-formed UTF-8 by accident stay 8-bit, whether
+// read fresh or built behind a start shared with the text before; UTF-8 texts in the same
+// scripts and others are UTF-8.
+TEST_P(ShortTextKindTest, IsTakenForItsKind) {
+  const ShortText& c = GetParam();
+  if (c.kind == TextKind::kEightBit) {
+    ASSERT_TRUE(ScanUtf8(c.bytes).valid) << "not well-formed UTF-8, so no test of telling";
+  }
+  const TempFolder folder;
+  TextStore fresh;
+  fresh.LoadFromFile(folder.Write("text.txt", c.bytes));
+  EXPECT_EQ(fresh.Kind(), c.kind) << "read fresh";
+  EXPECT_EQ(fresh.Line(0), c.bytes);
+
+  std::string padding;
+  while (padding.size() < TextStore::kMapThreshold) padding += "plain ASCII line\r\n";
+  TextStore changed;
+  changed.LoadFromFile(folder.Write("text.txt", padding + "x"));
+  changed.LoadFromFile(folder.Write("text.txt", padding + c.bytes));
+  EXPECT_EQ(changed.Kind(), c.kind) << "changed after a long start";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextStore, ShortTextKindTest,
+    ::testing::Values(
+        // Russian: a capital before a mark, and the two pairs the dictionaries hold.
+        ShortText{"Cp1251RussianCapitalAndQuote", Cp1251(u8"В«"), TextKind::kEightBit},
+        ShortText{"Cp1251RussianQuotes", Cp1251(u8"В«Я»"), TextKind::kEightBit},
+        ShortText{"Cp1251RussianDashAndEllipsis", Cp1251(u8"В— Я…"), TextKind::kEightBit},
+        ShortText{"Cp1251RussianYo", Cp1251(u8"Её, СЁ?"), TextKind::kEightBit},
+        // Ukrainian: capitals alternating with І, Є, Ї (Ͳ Ҳ ǲ ...), small letters before
+        // two of them (a letter of CJK, Hangul or the private planes).
+        ShortText{"Cp1251UkrainianNo", Cp1251(u8"НІ"), TextKind::kEightBit},
+        ShortText{"Cp1251UkrainianThoseFrom", Cp1251(u8"ТІ ЗІ"), TextKind::kEightBit},
+        ShortText{"Cp1251UkrainianCapitalAndSmall", Cp1251(u8"Ні, Ті, Зі!"), TextKind::kEightBit},
+        ShortText{"Cp1251UkrainianShadowsGrey", Cp1251(u8"ТІНІ СІРІ"), TextKind::kEightBit},
+        ShortText{"Cp1251UkrainianRepeated", Cp1251(u8"ДІДІ ТІТІ ФІФІ НІ-НІ"), TextKind::kEightBit},
+        ShortText{"Cp1251UkrainianMixedScripts", Cp1251(u8"РІТІ МІНІ ГІДІ ЛЄНІНІ"),
+                  TextKind::kEightBit},
+        ShortText{"Cp1251UkrainianSmall", Cp1251(u8"дії, мії, Лілії"), TextKind::kEightBit},
+        ShortText{"Cp1251UkrainianName", Cp1251(u8"Сєрґєї"), TextKind::kEightBit},
+        // Belarusian, with Ў and Ё.
+        ShortText{"Cp1251BelarusianWhether", Cp1251(u8"ЦІ? Ці"), TextKind::kEightBit},
+        ShortText{"Cp1251BelarusianWords", Cp1251(u8"ЦЁЦІ ЯЎКІ Еў"), TextKind::kEightBit},
+        ShortText{"Cp1251BelarusianSmall", Cp1251(u8"вёў біў"), TextKind::kEightBit},
+        // Bulgarian: one-letter words before its quotes and marks.
+        ShortText{"Cp1251BulgarianQuotes", Cp1251(u8"В„Я“"), TextKind::kEightBit},
+        ShortText{"Cp1251BulgarianMarks", Cp1251(u8"И… Е— С„"), TextKind::kEightBit},
+        // The same scripts in UTF-8.
+        ShortText{"Utf8Russian", Bytes(u8"Привет, мир!"), TextKind::kUtf8},
+        ShortText{"Utf8RussianShort", Bytes(u8"Да. ёж. мВт"), TextKind::kUtf8},
+        ShortText{"Utf8RussianQuotesAndDash", Bytes(u8"«Война и мир» — роман"), TextKind::kUtf8},
+        ShortText{"Utf8UkrainianNo", Bytes(u8"НІ"), TextKind::kUtf8},
+        ShortText{"Utf8UkrainianThoseFrom", Bytes(u8"ТІ ЗІ"), TextKind::kUtf8},
+        ShortText{"Utf8UkrainianWords", Bytes(u8"Ні, тінь, їжак, ґанок"), TextKind::kUtf8},
+        ShortText{"Utf8Belarusian", Bytes(u8"Ці ўсё? Беларусь"), TextKind::kUtf8},
+        ShortText{"Utf8Bulgarian", Bytes(u8"„Здравей“, България"), TextKind::kUtf8},
+        ShortText{"Utf8Kazakh", Bytes(u8"Қазақстан"), TextKind::kUtf8},
+        ShortText{"Utf8Greek", Bytes(u8"Καλημέρα κόσμε"), TextKind::kUtf8},
+        ShortText{"Utf8GreekCapitals", Bytes(u8"ΝΑΙ"), TextKind::kUtf8},
+        ShortText{"Utf8Chinese", Bytes(u8"中文"), TextKind::kUtf8},
+        ShortText{"Utf8ChineseWithPunctuation", Bytes(u8"你好，世界"), TextKind::kUtf8},
+        ShortText{"Utf8Emoji", Bytes(u8"\U0001F44D"), TextKind::kUtf8},
+        ShortText{"Utf8EmojiAfterAscii", Bytes(u8"OK \U0001F642"), TextKind::kUtf8},
+        ShortText{"Utf8DashInAscii", Bytes(u8"yes \u2014 no"), TextKind::kUtf8},
+        ShortText{"Utf8LatinLetters", Bytes(u8"café, Ärger"), TextKind::kUtf8},
+        ShortText{"Utf8SignsBesideAscii", Bytes(u8"10°C «Hello»"), TextKind::kUtf8}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// FindUtf8Sign written the plain way: every character decoded, then weighed in turn from the
+// first that starts at `from` or later.
+std::size_t ReferenceSign(const std::string& text, std::size_t from) {
+  std::vector<char32_t> characters;
+  std::vector<std::size_t> ends;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t length = 1;
+    while (i + length < text.size() && IsContinuationByte(text[i + length])) ++length;
+    characters.push_back(QString::fromUtf8(text.data() + i, qsizetype(length)).toStdU32String()[0]);
+    i += length;
+    ends.push_back(i);
+  }
+  for (std::size_t k = 0; k < characters.size(); ++k) {
+    if ((k == 0 ? 0 : ends[k - 1]) < from) continue;
+    const char32_t before = k > 0 ? characters[k - 1] : 0;
+    const char32_t after = k + 1 < characters.size() ? characters[k + 1] : 0;
+    if (TellsUtf8(before, characters[k], after)) return ends[std::min(k + 1, ends.size() - 1)];
+  }
+  return kNoUtf8Sign;
+}
+
+// Texts of pieces that tell and that do not, with runs of ASCII long enough to be passed in
+// blocks, searched from their start and from a later character.
+TEST(TextKindTest, FindUtf8SignAgreesWithTheReference) {
+  std::mt19937 random(17);
+  const std::vector<std::string> pieces = {
+      " ",           "ab",         "1",          Cp1251(u8"НІ"),    Cp1251(u8"В«"),
+      Bytes(u8"ж"),  Bytes(u8"ё"), Bytes(u8"«"), Bytes(u8"é"),      Bytes(u8"Ҳ"),
+      Bytes(u8"中"), Bytes(u8"—"), Bytes(u8"α"), Bytes(u8"\u0301"), std::string(70, 'a')};
+  int told = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (std::size_t n = random() % 12; n > 0; --n) text += pieces[random() % pieces.size()];
+    ASSERT_TRUE(ScanUtf8(text).valid);
+    ASSERT_EQ(FindUtf8Sign(text), ReferenceSign(text, 0)) << "round " << round;
+    ASSERT_EQ(FindUtf8Sign(text) != kNoUtf8Sign, velmora::testing::TellsItsUtf8(text));
+    told += FindUtf8Sign(text) != kNoUtf8Sign ? 1 : 0;
+    std::size_t from = random() % (text.size() + 1);
+    while (from < text.size() && IsContinuationByte(text[from])) ++from;
+    ASSERT_EQ(FindUtf8Sign(text, from), ReferenceSign(text, from))
+        << "round " << round << ", from " << from;
+  }
+  EXPECT_GT(told, 1000);
+  EXPECT_LT(told, 2900);
+}
 
 TEST(TextKindTest, ALargeTextGainingOrLosingItsMarkIsSeen) {
   std::string text;

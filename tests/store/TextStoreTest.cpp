@@ -37,12 +37,18 @@
 namespace {
 std::atomic<long> gAllocations{0};
 std::atomic<long> gHeldBytes{0};
+std::atomic<long> gPeakHeldBytes{0};  // the most held at once since a test last set it
 
 void* Allocate(std::size_t size) {
   gAllocations.fetch_add(1, std::memory_order_relaxed);
   void* p = std::malloc(size == 0 ? 1 : size);
   if (p != nullptr) {
-    gHeldBytes.fetch_add(static_cast<long>(malloc_usable_size(p)), std::memory_order_relaxed);
+    const long held =
+        gHeldBytes.fetch_add(static_cast<long>(malloc_usable_size(p)), std::memory_order_relaxed) +
+        static_cast<long>(malloc_usable_size(p));
+    long peak = gPeakHeldBytes.load(std::memory_order_relaxed);
+    while (held > peak && !gPeakHeldBytes.compare_exchange_weak(peak, held)) {
+    }
   }
   return p;
 }
@@ -726,6 +732,158 @@ INSTANTIATE_TEST_SUITE_P(
         CapacityCase{"CutByAZeroByteInTime", "keep", "abc\0"s + std::string(40, 'a'), true},
         CapacityCase{"GrowsPastAnEqualStart", std::string(16, 'a'), std::string(17, 'a'), false}),
     [](const auto& info) { return info.param.name; });
+
+// The bytes this process has read from files so far, as the system counts them.
+long BytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return -1;
+}
+
+// A file whose text cannot fit a store of 1 MiB, and a change to it after which it fits.
+struct OverCapacityCase {
+  std::string name;
+  std::function<void(int fd)> write;  // writes the file, open for writing, at its start
+  std::function<void(int fd)> shorten;
+};
+
+void PrintTo(const OverCapacityCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+constexpr std::size_t kSmallCapacity = std::size_t{1} << 20;
+
+void WriteAt(int fd, const std::string& bytes, off_t at) {
+  ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), at), static_cast<ssize_t>(bytes.size()));
+}
+
+std::string LinesOfBytes(std::size_t size, const char* lineEnd) {
+  std::string text;
+  while (text.size() < size) text += std::string("a line of the text") + lineEnd;
+  return text;
+}
+
+class TextStoreOverCapacityTest : public ::testing::TestWithParam<OverCapacityCase> {};
+
+// A text that cannot fit is refused as soon as its bytes read so far show it, building
+// nothing and holding no more memory than before; refused again, unchanged, without a byte
+// being read; and loaded once it is changed to fit.
+TEST_P(TextStoreOverCapacityTest, IsRefusedWithoutBeingBuiltAndAgainWithoutBeingRead) {
+  const TempFolder folder;
+  const std::string path = folder.Write("text.txt", "");
+  {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    GetParam().write(fd);
+    ::close(fd);
+  }
+  TextStore store(kSmallCapacity);
+  store.SetText("keep\r\n");
+  const std::uint64_t version = store.Version();
+  for (int tick = 0; tick < 3; ++tick) {
+    const long read = BytesRead();
+    const long held = gHeldBytes.load();
+    gPeakHeldBytes.store(held);
+    EXPECT_EQ(ErrorOf([&] { store.LoadFromFile(path); }), "Text exceeds memo capacity")
+        << "tick " << tick;
+    EXPECT_LE(gPeakHeldBytes.load() - held, 4096) << "tick " << tick;
+    if (tick == 0) {
+      // Up to the capacity, in UTF-16 two bytes a character, and the pieces it is read in.
+      EXPECT_LE(BytesRead() - read,
+                static_cast<long>(2 * kSmallCapacity + 3 * TextStore::kReadChunk));
+    } else {
+      EXPECT_LE(BytesRead() - read, 1024) << "read again at tick " << tick;
+    }
+    EXPECT_EQ(store.Text(), "keep\r\n");
+    EXPECT_EQ(store.Version(), version);
+  }
+  {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    GetParam().shorten(fd);
+    ::close(fd);
+  }
+  // Built in memory reserved for what the text can be, the capacity at most, not the file.
+  const long held = gHeldBytes.load();
+  gPeakHeldBytes.store(held);
+  EXPECT_EQ(ErrorOf([&] { store.LoadFromFile(path); }), "(no error)");
+  EXPECT_LE(gPeakHeldBytes.load() - held, static_cast<long>(4 * kSmallCapacity));
+  EXPECT_EQ(store.Line(0), "a line of the text");
+  EXPECT_EQ(store.Count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextStore, TextStoreOverCapacityTest,
+    ::testing::Values(
+        // 1.5 GiB, sparse: text at its start, then a hole, which would end the text.
+        OverCapacityCase{"SparseWithTextBeforeTheHole",
+                         [](int fd) {
+                           WriteAt(fd, LinesOfBytes(2 * kSmallCapacity, "\r\n"), 0);
+                           ASSERT_EQ(::ftruncate(fd, off_t{3} << 29), 0);
+                         },
+                         [](int fd) { WriteAt(fd, "\n"s + '\0', 18); }},
+        // Within the capacity as bytes, beyond it once every lone LF is CR LF.
+        OverCapacityCase{"LineFeedsDoubled",
+                         [](int fd) { WriteAt(fd, LinesOfBytes(kSmallCapacity - 100, "\n"), 0); },
+                         [](int fd) { WriteAt(fd, "\n"s + '\0', 18); }},
+        // UTF-16: each code unit at least one byte of the text.
+        OverCapacityCase{
+            "Utf16",
+            [](int fd) {
+              WriteAt(
+                  fd,
+                  velmora::testing::Utf16WithMark(
+                      u"a line of the text\n" + std::u16string(kSmallCapacity + 1, u'a'), false),
+                  0);
+            },
+            [](int fd) { WriteAt(fd, "\0\0"s, 40); }}),
+    [](const auto& info) { return info.param.name; });
+
+// Whether a text fits is told to the byte, from the file alone: each random text, in a store
+// of exactly its length and of one byte less, with breaks of every kind where the pieces it
+// is read in meet, zero bytes, marks and UTF-16.
+TEST(TextStoreTest, WhetherATextFitsIsToldToTheByte) {
+  std::mt19937 random(23);
+  const std::string pieces[] = {"a", "bc", "\r", "\n", "\r\n", "\n\r", "\xD0\xB6", "\xFF"};
+  const TempFolder folder;
+  for (int round = 0; round < 60; ++round) {
+    std::string raw;
+    const std::size_t size = round % 2 == 0 ? 300 : TextStore::kReadChunk + 300;
+    while (raw.size() < size) raw += pieces[random() % std::size(pieces)];
+    if (round % 5 == 1) raw[raw.size() - 1 - random() % 200] = '\0';
+    if (round % 5 == 2) raw.insert(TextStore::kReadChunk % raw.size(), 1, '\0');
+    if (round % 7 == 3) raw = "\xEF\xBB\xBF" + raw;
+    if (round % 7 == 4)
+      raw = velmora::testing::Utf16WithMark(std::u16string(raw.begin(), raw.end()), round % 2 == 0);
+    const std::string path = folder.Write("text.txt", raw);
+    const std::size_t length = velmora::testing::Loaded(raw).content.size();
+    if (length == 0) continue;
+    TextStore exact(length);
+    EXPECT_EQ(ErrorOf([&] { exact.LoadFromFile(path); }), "(no error)") << "round " << round;
+    TextStore tooSmall(length - 1);
+    EXPECT_EQ(ErrorOf([&] { tooSmall.LoadFromFile(path); }), "Text exceeds memo capacity")
+        << "round " << round;
+  }
+}
+
+// A sparse file of 1.5 GiB that is a hole from its start is an empty text: the zero bytes of
+// the hole end it at once, and nothing more is read.
+TEST(TextStoreTest, ALargeHoleIsAnEmptyTextAndIsNotRead) {
+  const TempFolder folder;
+  const std::string path = folder.Write("text.txt", "");
+  ASSERT_EQ(::truncate(path.c_str(), off_t{3} << 29), 0);
+  TextStore store;
+  store.SetText("keep");
+  const long read = BytesRead();
+  store.LoadFromFile(path);
+  EXPECT_LE(BytesRead() - read, static_cast<long>(TextStore::kReadChunk + 1024));
+  EXPECT_EQ(store.Text(), "");
+  EXPECT_EQ(store.Count(), 0);
+}
 
 // Large texts changed in turn are built in the memory of the content and index they
 // replaced before; that memory starts each change empty, and a change that fails on the

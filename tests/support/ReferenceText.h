@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "store/text/Unicode.h"
 
 namespace velmora::testing {
 
@@ -150,6 +153,27 @@ inline std::string Utf16AsUtf8(std::string_view raw, bool bigEndian) {
   return out;
 }
 
+// Whether well-formed UTF-8 `text` has a character that tells it from 8-bit text: each
+// character decoded in turn and weighed beside its neighbours.
+inline bool TellsItsUtf8(std::string_view text) {
+  std::vector<char32_t> characters;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = AnnouncedLength(lead);
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k)
+      c = c << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    characters.push_back(c);
+    i += length;
+  }
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    const char32_t before = i > 0 ? characters[i - 1] : 0;
+    const char32_t after = i + 1 < characters.size() ? characters[i + 1] : 0;
+    if (store::TellsUtf8(before, characters[i], after)) return true;
+  }
+  return false;
+}
+
 // What a load of `raw` gives: whether it is UTF-8, and the content.
 struct LoadedText {
   bool utf8 = false;
@@ -167,8 +191,7 @@ inline LoadedText Loaded(std::string_view raw) {
   std::string text = Normalised(raw);
   bool valid = false;
   MendedUtf8(text, &valid);
-  const bool multiByte = std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; });
-  return {valid && multiByte, std::move(text)};
+  return {valid && TellsItsUtf8(text), std::move(text)};
 }
 
 }  // namespace velmora::testing

@@ -28,6 +28,13 @@ namespace {
 constexpr char kCR = '\r';
 constexpr char kLF = '\n';
 
+// The refusal of a text beyond the capacity, told from the other failures of a load, so that
+// a file refused stays refused, without being read again, while it is as it was.
+class CapacityExceeded : public Error {
+ public:
+  CapacityExceeded() : Error("Text exceeds memo capacity") {}
+};
+
 // Word-at-a-time scanning is plain C++ and still moves eight bytes per step; the scans that
 // every line of a load passes through also have an AVX2 form of 64 bytes per step. Words
 // assume the usual little-endian order, where the first byte in memory is the lowest.
@@ -509,6 +516,9 @@ class TextStore::Normaliser {
   // output has equalled so far, reserving room for `expected` bytes in all.
   void StartBuilding(std::size_t expected) {
     building_ = true;
+    // A text beyond the capacity is refused as it passes it: nothing is reserved past that,
+    // for the text nor for its lines.
+    expected = std::min(expected, capacity_ + 1);
     // The shared start needs no scan when the current content is well formed: up to where a
     // sequence of it begins, it is whole sequences.
     if (currentWellFormed_) {
@@ -516,7 +526,7 @@ class TextStore::Normaliser {
       while (cut > 0 && IsContinuationByte(current_[cut])) --cut;
       scanFrom_ = scanned_ = cut;
     }
-    ReserveFromSpare(out_, spare_.text, std::min(expected, capacity_ + 1));
+    ReserveFromSpare(out_, spare_.text, expected);
     out_.append(current_, 0, matched_);
     // Lines as many as the current content has for its size, and some to spare.
     const std::size_t lines = currentStarts_.empty() ? 0 : currentStarts_.size() - 1;
@@ -627,7 +637,7 @@ class TextStore::Normaliser {
   void CheckCapacity() {
     if (out_.size() > capacity_) {
       FreeBuffer(out_);  // before the report
-      throw Error("Text exceeds memo capacity");
+      throw CapacityExceeded();
     }
   }
 
@@ -676,8 +686,29 @@ void TextStore::LoadFromFile(const std::string& path) {
   // file system without locks is read all the same.
   if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) ThrowCannotOpen(path, errno);
 
-  if (LoadInPlace(fd)) return;
-  ReadAndTake(fd, path);
+  struct stat info {};
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  const FileStamp stamp = StampOf(info);
+  if (regular && refused_ == stamp) throw CapacityExceeded();
+  try {
+    // A file loaded before as it is now is known to fit; the unchanged reloads of the Auto
+    // mode look no further.
+    if (regular && fitted_ != stamp) CheckFits(fd, static_cast<std::uint64_t>(info.st_size));
+    if (!LoadInPlace(fd, regular ? &info : nullptr)) ReadAndTake(fd, path);
+  } catch (const CapacityExceeded&) {
+    if (regular) refused_ = stamp;
+    throw;
+  }
+  if (regular) fitted_ = stamp;
+}
+
+TextStore::FileStamp TextStore::StampOf(const struct stat& info) {
+  const auto nanoseconds = [](const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+  };
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+          static_cast<std::uint64_t>(info.st_size), nanoseconds(info.st_mtim),
+          nanoseconds(info.st_ctim)};
 }
 
 namespace {
@@ -726,6 +757,161 @@ void TextStore::ReadAndTake(int fd, const std::string& path) {
   TakeFrom(normaliser, source);
 }
 
+namespace {
+
+// Reads up to n bytes at `offset`, again after an interruption; 0 at the end of the file or
+// when the file cannot be read, which the load itself then meets and reports.
+std::size_t ReadAt(int fd, char* into, std::size_t n, std::uint64_t offset) {
+  for (;;) {
+    const ssize_t got = ::pread(fd, into, n, static_cast<off_t>(offset));
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) return 0;
+  }
+}
+
+// The offset of the first zero byte of p[0, n), or n.
+std::size_t FindZero(const char* p, std::size_t n) {
+  const void* zero = std::memchr(p, '\0', n);
+  return zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - p) : n;
+}
+
+// The offset of the first zero 16-bit unit of p[0, n), or n; the units start at p.
+std::size_t FindZeroUnit(const char* p, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const std::uint64_t w = Load64(p + i);
+    if (((w - 0x0001000100010001ULL) & ~w & 0x8000800080008000ULL) != 0) break;
+  }
+  for (; i + 2 <= n; i += 2) {
+    if (p[i] == '\0' && p[i + 1] == '\0') return i;
+  }
+  return n;
+}
+
+// Counts the bytes that raw pieces normalise to: every byte up to the first zero, and one
+// more for each lone CR and each lone LF, as each becomes CR LF.
+class NormalLength {
+ public:
+  // Adds p[0, n); false once a zero byte has ended the text.
+  bool Feed(const char* p, std::size_t n) {
+    const std::size_t end = FindZero(p, n);
+    std::uint64_t returns = 0;
+    std::uint64_t feeds = 0;
+    std::uint64_t pairs = 0;  // CR LF
+    std::uint64_t carry = lastCR_ ? 1 : 0;
+    std::size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    // 64 bytes a step, as bit masks of their CRs and LFs.
+    const __m128i cr = _mm_set1_epi8(kCR);
+    const __m128i lf = _mm_set1_epi8(kLF);
+    for (; i + 64 <= end; i += 64) {
+      std::uint64_t r = 0;
+      std::uint64_t f = 0;
+      for (int quarter = 0; quarter < 4; ++quarter) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i) + quarter);
+        const int shift = 16 * quarter;
+        r |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, cr)))}
+             << shift;
+        f |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)))}
+             << shift;
+      }
+      returns += static_cast<unsigned>(std::popcount(r));
+      feeds += static_cast<unsigned>(std::popcount(f));
+      pairs += static_cast<unsigned>(std::popcount(f & ((r << 1) | carry)));
+      carry = r >> 63;
+    }
+#endif
+    for (; i < end; ++i) {
+      const std::uint64_t r = p[i] == kCR ? 1 : 0;
+      const std::uint64_t f = p[i] == kLF ? 1 : 0;
+      returns += r;
+      feeds += f;
+      pairs += f & carry;
+      carry = r;
+    }
+    lastCR_ = carry != 0;
+    length_ += end + returns + feeds - 2 * pairs;
+    return end == n;
+  }
+
+  std::uint64_t Length() const {
+    return length_;
+  }
+
+ private:
+  std::uint64_t length_ = 0;
+  bool lastCR_ = false;  // the last byte fed was a CR
+};
+
+}  // namespace
+
+void TextStore::CheckFits(int fd, std::uint64_t size) {
+  char start[3];
+  const Source source = SourceOf(start, ReadAt(fd, start, sizeof start, 0));
+  const bool utf16 = source == Source::kUtf16LE || source == Source::kUtf16BE;
+  const std::uint64_t begin = MarkLength(source);
+  // The first hole of a sparse file ends its text, as it reads as zero bytes. Asking moves
+  // the file's offset, which the load reads on from.
+  std::uint64_t end = size;
+  const off_t hole = ::lseek(fd, static_cast<off_t>(begin), SEEK_HOLE);
+  ::lseek(fd, 0, SEEK_SET);
+  if (hole >= 0 && static_cast<std::uint64_t>(hole) < end) end = static_cast<std::uint64_t>(hole);
+  if (end <= begin) return;
+  // The longest text the bytes can make: every byte a lone break, every UTF-16 unit a
+  // character of three bytes.
+  const auto longest = [&] { return utf16 ? 3 * ((end - begin) / 2 + 1) : 2 * (end - begin); };
+  if (longest() <= capacity_) return;
+  char* const buffer = buffer_.get();
+
+  // Every byte, and every UTF-16 unit, ahead of the first zero makes at least one byte of the
+  // text: without a zero among the first that pass the capacity, the text cannot fit. This
+  // is how a file far beyond it is refused, at the speed of reading.
+  const std::uint64_t unit = utf16 ? 2 : 1;
+  if ((end - begin) / unit > capacity_) {
+    const std::uint64_t reach = begin + unit * (capacity_ + 1);
+    for (std::uint64_t at = begin;;) {
+      if (at >= reach) throw CapacityExceeded();
+      const std::size_t got =
+          ReadAt(fd, buffer,
+                 static_cast<std::size_t>(std::min<std::uint64_t>(kReadChunk, reach - at)), at);
+      if (got == 0 || got % unit != 0) return;  // cut short since: the load tells
+      const std::size_t zero = utf16 ? FindZeroUnit(buffer, got) : FindZero(buffer, got);
+      if (zero < got) {
+        end = at + zero;  // the text ends there
+        break;
+      }
+      at += got;
+    }
+    if (longest() <= capacity_) return;
+  }
+
+  // Otherwise the text may fit, or pass the capacity by its lone breaks: it is measured as it
+  // would be built, without being built. UTF-16 goes through a decoder a small piece at a
+  // time, into a buffer on the stack.
+  NormalLength length;
+  Utf16Decoder decoder(source == Source::kUtf16BE);
+  constexpr std::size_t kPiece = 4096;
+  char decoded[Utf16Decoder::MaxOutput(kPiece)];
+  bool open = true;
+  for (std::uint64_t at = begin; open && at < end && length.Length() <= capacity_;) {
+    const std::size_t got = ReadAt(
+        fd, buffer, static_cast<std::size_t>(std::min<std::uint64_t>(kReadChunk, end - at)), at);
+    if (got == 0) return;
+    at += got;
+    if (!utf16) {
+      open = length.Feed(buffer, got);
+      continue;
+    }
+    for (std::size_t k = 0; open && k < got; k += kPiece) {
+      std::size_t written = 0;
+      open = decoder.Feed(buffer + k, std::min(kPiece, got - k), decoded, written);
+      length.Feed(decoded, written);
+    }
+  }
+  if (open && utf16) length.Feed(decoded, decoder.Finish(decoded));
+  if (length.Length() > capacity_) throw CapacityExceeded();
+}
+
 void TextStore::TakeFrom(Normaliser& normaliser, Source source) {
   normaliser.Finish();
   if (!normaliser.Changed()) {
@@ -765,13 +951,13 @@ char* TextStore::DecodeBuffer() {
   return decoded_.get();
 }
 
-bool TextStore::LoadInPlace(int fd) {
-  struct stat info {};
+bool TextStore::LoadInPlace(int fd, const struct stat* regular) {
   // A file that has lost its last name keeps its disc space while it stays mapped.
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink == 0) {
+  if (regular == nullptr || regular->st_nlink == 0) {
     map_.Release();
     return false;
   }
+  const struct stat& info = *regular;
   // Normalising never shortens a text and at most doubles it (a lone break becomes two
   // bytes), so only a file of a size in that range, give or take a mark, can hold the content.
   const auto size = static_cast<std::size_t>(info.st_size);
@@ -846,7 +1032,8 @@ void TextStore::SetText(std::string bytes) {
   std::string content = normaliser.TakeResult();
   std::vector<std::uint32_t> starts = normaliser.TakeStarts(content);
   const Utf8Scan scan = ScanNew(content, &scanned);
-  Replace(std::move(content), kind_, scan, &starts);
+  const std::size_t sign = SignOf(content, scan, scanned.from);
+  Replace(std::move(content), kind_, scan, sign, &starts);
 }
 
 std::string_view TextStore::Line(int i) const {
@@ -871,7 +1058,7 @@ void TextStore::Keep(Source source) {
     return;
   }
   const TextKind kind =
-      source == Source::kPlain && !LooksLikeUtf8(scan_) ? TextKind::kEightBit : TextKind::kUtf8;
+      source == Source::kPlain && sign_ == kNoUtf8Sign ? TextKind::kEightBit : TextKind::kUtf8;
   if (kind == kind_) return;
   kind_ = kind;
   ++version_;
@@ -904,12 +1091,26 @@ Utf8Scan TextStore::ScanNew(const std::string& content, const PartScan* scanned)
           rest.multiByte || (cut > 0 && scan_.multiByte && HasNonAscii(content.data(), cut))};
 }
 
+std::size_t TextStore::SignOf(const std::string& content, const Utf8Scan& scan,
+                              std::size_t shared) const {
+  if (!scan.valid || !scan.multiByte) return kNoUtf8Sign;
+  // What tells lies within the start shared with the current content: it tells again.
+  if (sign_ != kNoUtf8Sign && sign_ <= shared) return sign_;
+  // Nothing told in the shared start but for its last characters, whose neighbours may have
+  // changed: a character that starts four bytes before its end or earlier, and so its
+  // neighbours too, lie wholly within it.
+  std::size_t from = shared >= 4 ? shared - 4 : 0;
+  while (from > 0 && IsContinuationByte(content[from])) --from;
+  return FindUtf8Sign(content, from);
+}
+
 void TextStore::Take(std::string content, Source source, std::vector<std::uint32_t>* starts,
                      const PartScan* scanned) {
   Utf8Scan scan = ScanNew(content, scanned);
   if (source == Source::kPlain) {
-    Replace(std::move(content), LooksLikeUtf8(scan) ? TextKind::kUtf8 : TextKind::kEightBit, scan,
-            starts);
+    const std::size_t sign = SignOf(content, scan, scanned != nullptr ? scanned->from : 0);
+    Replace(std::move(content), sign != kNoUtf8Sign ? TextKind::kUtf8 : TextKind::kEightBit, scan,
+            sign, starts);
     return;
   }
   if (!scan.valid) {
@@ -918,18 +1119,23 @@ void TextStore::Take(std::string content, Source source, std::vector<std::uint32
     content = MendUtf8(content);
     starts = nullptr;  // mending changes the offsets
     scan = Utf8Scan{true, true};
-    if (content.size() > capacity_) throw Error("Text exceeds memo capacity");
+    if (content.size() > capacity_) throw CapacityExceeded();
     if (kind_ == TextKind::kUtf8 && content == content_) return;
+    scanned = nullptr;  // the mended text shares no start with the content that is known
   }
-  Replace(std::move(content), TextKind::kUtf8, scan, starts);
+  // Behind a mark the text is UTF-8 whatever it tells; what it tells is kept for a reload of
+  // the same bytes without the mark.
+  const std::size_t sign = SignOf(content, scan, scanned != nullptr ? scanned->from : 0);
+  Replace(std::move(content), TextKind::kUtf8, scan, sign, starts);
 }
 
-void TextStore::Replace(std::string content, TextKind kind, Utf8Scan scan,
+void TextStore::Replace(std::string content, TextKind kind, Utf8Scan scan, std::size_t sign,
                         std::vector<std::uint32_t>* starts) {
   content_.swap(content);
   KeepAsSpare(spare_.text, std::move(content));
   kind_ = kind;
   scan_ = scan;
+  sign_ = sign;
   if (starts != nullptr) {
     starts_.swap(*starts);
     KeepAsSpare(spare_.starts, std::move(*starts));

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,17 +12,21 @@
 #include "store/files/Paths.h"
 #include "store/text/Unicode.h"
 
+struct stat;
+
 namespace velmora::store {
 
 // Holds one text as bytes whose every line break is CR LF, knows whether they are 8-bit
 // characters or UTF-8, and hands out its lines.
 //
 // The kind is decided once per load whose text differs from the content, on the whole text:
-// a text led by the UTF-8 byte-order mark, or one that is well-formed UTF-8 with at least one
-// sequence of more than one byte, is UTF-8; a text led by a UTF-16 byte-order mark (either
-// order) is turned into UTF-8 as it is read; any other text is 8-bit. The mark is not kept.
-// What is known of the content as UTF-8 is kept beside it, so that an unchanged reload tells
-// its kind without looking at the content again.
+// a text led by the UTF-8 byte-order mark, or one that is well-formed UTF-8 and has a
+// character that tells it from 8-bit text whose bytes happen to be well formed (TellsUtf8),
+// is UTF-8; a text led by a UTF-16 byte-order mark (either order) is turned into UTF-8 as it
+// is read; any other text is 8-bit. The mark is not kept. What is known of the content as
+// UTF-8 is kept beside it, so that an unchanged reload tells its kind without looking at the
+// content again, and a changed one looks only from where it parts from the content, unless
+// what told lies before that.
 //
 // The Auto reading mode reloads the whole file at every tick of the line timer, usually
 // from an unchanged file, so LoadFromFile reads through a fixed buffer and compares the
@@ -32,6 +37,11 @@ namespace velmora::store {
 // so an unchanged reload costs no copy at all, and a changed one is built on from the mapping
 // where it parts from the content. Memory is the content once, one 32-bit offset per line and
 // the read buffer.
+//
+// A text that cannot fit the capacity is refused without being built: a file whose text may
+// pass it is first looked through for the zero byte that would end it, as far as the
+// capacity, or measured, and a refused file is remembered by its identity, size and times of
+// change, so that while it stays as it is the loads after refuse it without reading it.
 //
 // A changed text is built in fresh memory, so that a failed load leaves the content as it
 // was; filling fresh memory is the dearest part of a large change. The large content and
@@ -128,10 +138,25 @@ class TextStore {
   // Normalises a file's bytes while comparing them with the content, and builds the new
   // content from where they part.
   class Normaliser;
+  // What tells whether a file has stayed as it was: its identity, its size and the times of its
+  // last change and of its last change of state.
+  struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;  // nanoseconds
+    std::int64_t changed = 0;
+    bool operator==(const FileStamp&) const = default;
+  };
+  static FileStamp StampOf(const struct stat& info);
+  // Throws CapacityExceeded when the text of the regular file of `size` bytes open as `fd`
+  // cannot fit: as soon as its bytes show that, without building it. Reads by position, so
+  // that the file is still to be read from its start.
+  void CheckFits(int fd, std::uint64_t size);
   // Loads the file open as `fd` through its mapping: compared there, and built on from there
-  // when it differs. False when the file is not to be mapped or could not be read that way; it
-  // is then to be read.
-  bool LoadInPlace(int fd);
+  // when it differs. False when the file is not to be mapped (`regular` is null unless it is a
+  // regular file, as fstat told) or could not be read that way; it is then to be read.
+  bool LoadInPlace(int fd, const struct stat* regular);
   // Reads the file open as `fd`, comparing it with the content, and takes what it holds.
   void ReadAndTake(int fd, const std::string& path);
   // Takes what `normaliser` made of a file written as `source`, once it has been fed it all.
@@ -151,8 +176,11 @@ class TextStore {
             const PartScan* scanned = nullptr);
   // What `content` is as UTF-8, from its scan in part where there is one.
   Utf8Scan ScanNew(const std::string& content, const PartScan* scanned) const;
+  // Where `content`, which scans as `scan`, first tells that it is UTF-8 (FindUtf8Sign); its
+  // first `shared` bytes are the current content's, which need not be looked through again.
+  std::size_t SignOf(const std::string& content, const Utf8Scan& scan, std::size_t shared) const;
   // The index is built from the content unless `starts` brings it.
-  void Replace(std::string content, TextKind kind, Utf8Scan scan,
+  void Replace(std::string content, TextKind kind, Utf8Scan scan, std::size_t sign,
                std::vector<std::uint32_t>* starts = nullptr);
   void RebuildIndex();
 
@@ -161,11 +189,16 @@ class TextStore {
   std::unique_ptr<char[]> decoded_;  // UTF-16 read as UTF-8, allocated at the first such text
   std::string content_;
   TextKind kind_ = TextKind::kEightBit;
-  Utf8Scan scan_;  // the content as UTF-8
+  Utf8Scan scan_;                   // the content as UTF-8
+  std::size_t sign_ = kNoUtf8Sign;  // where the content tells that it is UTF-8 (FindUtf8Sign)
   // The start of every counted line followed by the end of the last counted line plus two,
   // so line i spans [starts_[i], starts_[i + 1] - 2). Empty when Count() is 0.
   std::vector<std::uint32_t> starts_;
   Spare spare_;
+  // The file loaded last, whose text fits, and the file last refused for the capacity, as they
+  // were then. A refused file that is as it was is refused again without being read.
+  std::optional<FileStamp> fitted_;
+  std::optional<FileStamp> refused_;
   int count_ = 0;
   std::uint64_t version_ = 0;
   FileMap map_;

@@ -30,11 +30,41 @@ inline bool IsContinuationByte(char b) {
 // elsewhere.
 Utf8Scan ScanUtf8(std::string_view bytes);
 
-// Whether an 8-bit text is really UTF-8: well formed, and with at least one sequence of more
-// than one byte (pure ASCII reads the same either way and stays 8-bit).
-inline bool LooksLikeUtf8(const Utf8Scan& scan) {
-  return scan.valid && scan.multiByte;
-}
+// Telling UTF-8 from 8-bit text whose bytes happen to be well formed as UTF-8. In Windows-1251
+// the capital letters В to Я are lead bytes of two-byte sequences, а to ф of longer ones, and
+// most punctuation marks and the Ukrainian and Belarusian letters are continuation bytes, so
+// short texts such as "НІ" (CD B2), "ТІ ЗІ" or "В«" (C2 AB) are well formed. They read as
+// characters standing alone, from odd corners of Unicode (Ͳ, Ҳ, ǲ, «). A real UTF-8 text
+// gives itself away by a character that reads as a piece of text:
+//
+// - a letter beside another letter of its script, as within a word: two different letters
+//   of one script, ASCII letters counting as Latin. Pairs of the basic Cyrillic letters
+//   U+0400-U+045F always count. Letters of the other Latin blocks count only beside an ASCII
+//   letter, extended Cyrillic letters only beside a basic one (and not a capital after a small
+//   basic letter), Greek only in its modern letters; historic Cyrillic letters, Coptic and
+//   archaic Greek, and Hebrew and Arabic points are no letters here. A Windows-1251 text can
+//   only make a pair of alternating capitals and such continuation bytes ("ТІНІ"), which
+//   lands on those blocks;
+// - a sign of two bytes (Latin-1 punctuation, spacing modifiers, combining marks) right
+//   beside an ASCII letter or digit, as in "10°C" or "«Hello»": in Windows-1251 that would
+//   be a capital glued to a Latin letter;
+// - punctuation, a symbol or an emoji of three or four bytes (general punctuation, arrows,
+//   shapes, CJK and full-width punctuation, the replacement character, the emoji planes): in
+//   Windows-1251 these are a small letter followed by two or three punctuation marks.
+//
+// Whether `c`, between `before` and `after` (each 0 where there is none), is such a
+// character.
+bool TellsUtf8(char32_t before, char32_t c, char32_t after);
+
+// No character tells that a text is UTF-8.
+inline constexpr std::size_t kNoUtf8Sign = static_cast<std::size_t>(-1);
+
+// Where well-formed UTF-8 `bytes` first tell that they are UTF-8, looking from `from` on (the
+// start of a character; the one before it is still its neighbour): the end of the character
+// after the first that tells, or of that character when it is the last. kNoUtf8Sign when none
+// does. Runs of ASCII are passed 64 bytes at a time, and a text in any script that is written
+// in words tells within its first word.
+std::size_t FindUtf8Sign(std::string_view bytes, std::size_t from = 0);
 
 // `bytes` with every ill-formed part (each maximal subpart, as Unicode counts them) replaced
 // by U+FFFD, the replacement character.

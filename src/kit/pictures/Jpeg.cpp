@@ -196,10 +196,11 @@ bool Start(Decompressor& d, int eighths, J_COLOR_SPACE space, const std::atomic<
   d.progress.progress_monitor = CheckStop;
   d.info.progress = &d.progress;
   if (setjmp(d.trap.jump) != 0) return false;
-  // The picture's own need, up to what the machine has: beyond that libjpeg
-  // fails at once, asking for the backing store it does not have.
-  d.info.mem->max_memory_to_use = static_cast<long>(
-      std::min(DecoderMemoryFor(WholeImageBlocksOf(d.info)), DecoderMemoryBound()));
+  // The picture's own need, when the machine has that much; a picture that needs
+  // more fails at once, as libjpeg fails when it would need a backing store.
+  const std::uint64_t need = DecoderMemoryFor(WholeImageBlocksOf(d.info));
+  if (need > DecoderMemoryBound()) Fail(d, JERR_NO_BACKING_STORE);
+  d.info.mem->max_memory_to_use = static_cast<long>(need);
   d.info.scale_num = static_cast<unsigned int>(eighths);
   d.info.scale_denom = 8;
   d.info.out_color_space = space;

@@ -20,7 +20,10 @@
 #include <utility>
 #include <vector>
 
+#include <filesystem>
+
 #include "e2e/X11Session.h"
+#include "jpeg/JpegEncoder.h"
 #include "support/Ink.h"
 
 // Rectangles and points in failure messages as numbers, not bytes.
@@ -236,6 +239,82 @@ class OnDesktop : public EndToEnd {
  protected:
   void SetUp() override {}
 };
+
+// A 48 MP progressive picture (8000 × 6000, 4:4:4) of one colour but for a few stripes, so
+// that its file stays small while its decode keeps 288 MB of coefficients, as any of its size.
+std::string LargePicture(QRgb colour) {
+  velmora::jpeg::JpegSettings settings;
+  settings.width = 8000;
+  settings.height = 6000;
+  settings.progressive = true;
+  settings.fullChroma = true;
+  const std::vector<unsigned char> jpeg =
+      velmora::jpeg::EncodeJpeg(settings, [colour](int y, unsigned char* row) {
+        const bool stripe = y % 1000 < 8;
+        for (int x = 0; x < 8000; ++x) {
+          row[x * 3] = stripe ? 255 : static_cast<unsigned char>(qRed(colour));
+          row[x * 3 + 1] = stripe ? 255 : static_cast<unsigned char>(qGreen(colour));
+          row[x * 3 + 2] = stripe ? 255 : static_cast<unsigned char>(qBlue(colour));
+        }
+      });
+  return std::string(jpeg.begin(), jpeg.end());
+}
+
+bool Near(QRgb a, QRgb b) {
+  return std::abs(qRed(a) - qRed(b)) < 24 && std::abs(qGreen(a) - qGreen(b)) < 24 &&
+         std::abs(qBlue(a) - qBlue(b)) < 24;
+}
+
+TEST_F(EndToEnd, ARunStartWithTwo48MegapixelPicturesKeepsTheSettingsWindowAnswering) {
+  const QRgb kGreen = qRgb(40, 200, 40);
+  const QRgb kMagenta = qRgb(200, 40, 200);
+  std::filesystem::create_directories(folder_->Path() + "/mandals");
+  folder_->WriteFile("mandals/1.jpg", LargePicture(kGreen));
+  folder_->WriteFile("mandals/2.jpg", LargePicture(kMagenta));
+  folder_->WriteFile("Config.ini",
+                     "[options]\r\nfonecolor=65535\r\nmanShowing=1\r\n[font]\r\ncolor=8421504\r\n");
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+
+  Pinger pinger(session_->Display(), settings_);
+  ASSERT_TRUE(pinger.Valid());
+  // What the idle program's answers take on this machine now: the allowance for its load.
+  pinger.Start();
+  ASSERT_TRUE(WaitUntil([&] { return pinger.Answered() >= 100; }))
+      << "the idle program answered " << pinger.Answered() << " pings";
+  const double idle = pinger.Stop();
+
+  Pinger during(session_->Display(), settings_);
+  during.Start();
+  const auto display = StartMaximisedOn(QRect(QPoint(0, 0), session_->ScreenSize()));
+  ASSERT_TRUE(display);
+  // Both pictures are prepared well within six seconds of the start, before the first
+  // picture tick at 7.5 s.
+  const Clock::time_point started = Clock::now();
+  WaitUntil([&] { return Clock::now() - started > std::chrono::seconds(6); },
+            std::chrono::seconds(7), milliseconds(100));
+  const double longest = during.Stop();
+  std::cout << "longest answer to a ping: " << longest << " ms during the run start, " << idle
+            << " ms idle\n";
+  EXPECT_GT(during.Answered(), 100);
+  EXPECT_LE(longest, 50 + idle) << "the settings window took " << longest
+                                << " ms to answer a ping; idle it took up to " << idle << " ms";
+
+  // Each picture's first flash shows it. The draw decides which comes when: 4 in 15
+  // ticks show picture 1, 3 in 15 picture 2, a tick every 7.5 s.
+  const QRect centre(session_->Geometry(*display).center() - QPoint(2, 2), QSize(4, 4));
+  bool seen[2] = {false, false};
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const QImage shot = session_->Grab(centre);
+        if (shot.isNull()) return false;
+        const QRgb at = shot.pixel(1, 1);
+        seen[0] = seen[0] || Near(at, kGreen);
+        seen[1] = seen[1] || Near(at, kMagenta);
+        return seen[0] && seen[1];
+      },
+      std::chrono::seconds(240), milliseconds(5)))
+      << "picture 1 shown: " << seen[0] << ", picture 2 shown: " << seen[1];
+}
 
 TEST_F(EndToEnd, SettingsWindowShowsTheSampleAndClosesFromTheKeyboard) {
   ASSERT_NO_FATAL_FAILURE(StartProgram());

@@ -61,6 +61,7 @@ TEST_F(PicturePreparationTest, ARunStartLeavesThePicturesToTheWorkerAndTheyComeB
   EXPECT_TRUE(ReportTexts().empty());
   PictureTick(0);
   ASSERT_TRUE(Flashing());
+  EXPECT_EQ(Form2->Image1->LoadsDecodedAtOnce(), 0);
   const QRect at = Form2->Image1->PicturePlacement();
   EXPECT_EQ(at.width() * 2, at.height() * 3);
   const QImage shown = Panel();
@@ -75,6 +76,7 @@ TEST_F(PicturePreparationTest, AFlashBeforeItsPictureIsReadyWaitsForItAndShowsIt
   ASSERT_TRUE(Form2->Image1->Preparing());
   PictureTick(0);  // the preparation cannot have come back: the flash takes it as it ends
   ASSERT_TRUE(Flashing());
+  EXPECT_EQ(Form2->Image1->LoadsDecodedAtOnce(), 0);
   const QRect at = Form2->Image1->PicturePlacement();
   EXPECT_EQ(at.width() * 2, at.height() * 3);
   const QImage shown = Panel();
@@ -102,6 +104,7 @@ TEST_F(PicturePreparationTest, AResizeHasThePicturesPreparedAgainForTheNewSize) 
   clock->Advance(100);
   PictureTick(4);
   EXPECT_EQ(Form2->Image1->PicturePlacement(), QRect(350, 0, 300, 600));
+  EXPECT_EQ(Form2->Image1->LoadsDecodedAtOnce(), 0);
 }
 
 TEST_F(PicturePreparationTest, AChangedFileIsPreparedAgainAtTheNextLookAtTheFiles) {
@@ -117,6 +120,7 @@ TEST_F(PicturePreparationTest, AChangedFileIsPreparedAgainAtTheNextLookAtTheFile
   PictureTick(0);
   const QRect at = Form2->Image1->PicturePlacement();
   EXPECT_LT(at.width(), at.height());
+  EXPECT_EQ(Form2->Image1->LoadsDecodedAtOnce(), 0);
 }
 
 TEST_F(PicturePreparationTest, FailuresAreReportedAtTheFlashNeverFromTheWorker) {

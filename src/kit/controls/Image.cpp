@@ -85,6 +85,7 @@ void TImage::LoadPicture(const std::string& path) {
   } else {
     // Changed, gone or never prepared: read it now, with the load's errors.
     picture_ = PreparedPicture::Prepare(path, size(), OptionsFor(devicePixelRatioF()));
+    ++loadsDecodedAtOnce_;
     Remember(*picture_);
     if (wanted) wanted->seen = store::FileIdentity::Of(path);
   }

@@ -64,6 +64,8 @@ class TImage : public QWidget, public TControl {
   void PreparePicture(const std::string& path);
   // Whether a preparation is under way on the worker thread.
   bool Preparing() const;
+  // How many loads found no picture prepared and read and decoded the file themselves.
+  int LoadsDecodedAtOnce() const { return loadsDecodedAtOnce_; }
   bool HasPicture() const { return picture_.has_value(); }
   // Where the picture held is drawn, in the image's coordinates.
   QRect PicturePlacement() const;
@@ -103,6 +105,7 @@ class TImage : public QWidget, public TControl {
   std::vector<PreparedPicture> prepared_;
   std::vector<Wanted> wanted_;
   std::unique_ptr<TimerSlot> watch_;
+  int loadsDecodedAtOnce_ = 0;
 };
 
 }  // namespace velmora::kit

@@ -113,9 +113,9 @@ void Insert(std::vector<unsigned char>& jpeg, unsigned char marker,
 // The same picture as a phone writes a portrait: EXIF orientation 6 (little-endian) and an
 // Adobe RGB profile.
 void Tag(std::vector<unsigned char>& jpeg) {
-  const std::vector<unsigned char> exif = {'E', 'x', 'i', 'f', 0, 0,   'I', 'I', 42, 0, 8, 0, 0,
-                                           0,   1,   0,   0x12, 0x01, 3, 0,   1,   0,  0, 0, 6, 0,
-                                           0,   0,   0,   0,   0,   0};
+  const std::vector<unsigned char> exif = {'E', 'x', 'i', 'f', 0, 0,    'I',  'I', 42, 0, 8,
+                                           0,   0,   0,   1,   0, 0x12, 0x01, 3,   0,  1, 0,
+                                           0,   0,   6,   0,   0, 0,    0,    0,   0,  0};
   Insert(jpeg, 0xE1, exif);
   const QByteArray icc = QColorSpace(QColorSpace::AdobeRgb).iccProfile();
   static constexpr char kName[] = "ICC_PROFILE";  // with its ending zero, then part 1 of 1
@@ -123,7 +123,8 @@ void Tag(std::vector<unsigned char>& jpeg) {
   std::memcpy(app2.data(), kName, sizeof kName);
   app2[sizeof kName] = 1;
   app2[sizeof kName + 1] = 1;
-  std::memcpy(app2.data() + sizeof kName + 2, icc.constData(), static_cast<std::size_t>(icc.size()));
+  std::memcpy(app2.data() + sizeof kName + 2, icc.constData(),
+              static_cast<std::size_t>(icc.size()));
   Insert(jpeg, 0xE2, app2);
 }
 
@@ -131,8 +132,8 @@ void Tag(std::vector<unsigned char>& jpeg) {
 // output thrown away, in milliseconds; NAN when it cannot run.
 double DjpegMillis(const std::string& path, int eighths) {
   const std::string scale = std::to_string(eighths) + "/8";
-  const char* argv[] = {"djpeg", "-scale", scale.c_str(), "-outfile", "/dev/null", path.c_str(),
-                        nullptr};
+  const char* argv[] = {"djpeg",     "-scale",     scale.c_str(), "-outfile",
+                        "/dev/null", path.c_str(), nullptr};
   QElapsedTimer timer;
   timer.start();
   pid_t pid = 0;
@@ -151,8 +152,7 @@ double PrepareMillis(const std::string& path) {
   timer.start();
   const PreparedPicture prepared = PreparedPicture::Prepare(path, kArea);
   const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-  if (prepared.DecodeFailure() != 0 || prepared.Orientation() != 6 ||
-      !prepared.ColourConverted()) {
+  if (prepared.DecodeFailure() != 0 || prepared.Orientation() != 6 || !prepared.ColourConverted()) {
     std::fprintf(stderr, "%s was not prepared whole\n", path.c_str());
     std::exit(1);
   }

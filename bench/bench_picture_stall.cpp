@@ -11,11 +11,11 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <atomic>
 #include <string>
 #include <thread>
 #include <utility>
@@ -137,9 +137,10 @@ int main(int argc, char** argv) {
     const Stall on = RunStart(programFolder, true);
     const Stall off = RunStart(programFolder, false);
     const Stall spin = RunStart(programFolder, false, true, on.watched);
-    std::printf("run %d: pictures on: press %.1f ms, longest gap %.1f ms over %.0f ms; off: %.1f "
-                "ms; off with a spinning thread: %.1f ms\n",
-                run, on.press, on.longest, on.watched, off.Worst(), spin.Worst());
+    std::printf(
+        "run %d: pictures on: press %.1f ms, longest gap %.1f ms over %.0f ms; off: %.1f "
+        "ms; off with a spinning thread: %.1f ms\n",
+        run, on.press, on.longest, on.watched, off.Worst(), spin.Worst());
     if (on.Worst() > with.Worst()) with = on;
     if (off.Worst() > without.Worst()) without = off;
     if (spin.Worst() > spun.Worst()) spun = spin;

@@ -162,15 +162,16 @@ void JpegSeeds(const fs::path& dir) {
   Save(dir / "restarts.jpg", Jpeg(16, 32, {.restartRows = 1}, colours));
   // Tagged as a phone writes a portrait (EXIF orientation 6, little-endian), and with the start
   // of an ICC profile in an APP2 segment.
-  const std::string exif("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0", 32);
+  const std::string exif("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0",
+                         32);
   const auto segment = [](char marker, const std::string& payload) {
     const std::size_t length = payload.size() + 2;
     return std::string{'\xFF', marker, static_cast<char>(length >> 8),
                        static_cast<char>(length & 0xFF)} +
            payload;
   };
-  Save(dir / "exif_orientation.jpg", baseline.substr(0, 2) + segment('\xE1', exif) +
-                                          baseline.substr(2));
+  Save(dir / "exif_orientation.jpg",
+       baseline.substr(0, 2) + segment('\xE1', exif) + baseline.substr(2));
   const std::string icc = std::string("ICC_PROFILE\0\x01\x01", 14) + std::string(128, '\0');
   Save(dir / "icc_profile.jpg", baseline.substr(0, 2) + segment('\xE2', icc) + baseline.substr(2));
   // Cut inside the entropy data: it must decode, the missing part filled in.

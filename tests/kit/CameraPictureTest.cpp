@@ -85,7 +85,8 @@ double Psnr(const QImage& a, const QImage& b) {
 constexpr int kUprightWidth = 48;
 constexpr int kUprightHeight = 32;
 constexpr std::array<Components, 4> kQuadrants = {Components{230, 20, 20}, Components{20, 200, 20},
-                                                  Components{20, 20, 230}, Components{230, 230, 40}};
+                                                  Components{20, 20, 230},
+                                                  Components{230, 230, 40}};
 
 Components UprightAt(int x, int y) {
   return kQuadrants[static_cast<std::size_t>((y < kUprightHeight / 2 ? 0 : 2) +
@@ -96,14 +97,22 @@ Components UprightAt(int x, int y) {
 // standard defines them, for a stored picture of w × h.
 QPoint StoredPointOf(int orientation, int x, int y, int w, int h) {
   switch (orientation) {
-    case 2: return {w - 1 - x, y};
-    case 3: return {w - 1 - x, h - 1 - y};
-    case 4: return {x, h - 1 - y};
-    case 5: return {y, x};
-    case 6: return {y, h - 1 - x};
-    case 7: return {w - 1 - y, h - 1 - x};
-    case 8: return {w - 1 - y, x};
-    default: return {x, y};
+    case 2:
+      return {w - 1 - x, y};
+    case 3:
+      return {w - 1 - x, h - 1 - y};
+    case 4:
+      return {x, h - 1 - y};
+    case 5:
+      return {y, x};
+    case 6:
+      return {y, h - 1 - x};
+    case 7:
+      return {w - 1 - y, h - 1 - x};
+    case 8:
+      return {w - 1 - y, x};
+    default:
+      return {x, y};
   }
 }
 
@@ -120,9 +129,9 @@ Bytes StoredFor(int orientation, bool bigEndian) {
       stored[static_cast<std::size_t>(at.y() * w + at.x())] = UprightAt(x, y);
     }
   }
-  const Bytes jpeg = Encode(
-      w, h, [&](int x, int y) { return stored[static_cast<std::size_t>(y * w + x)]; },
-      {.fullChroma = true});
+  const Bytes jpeg =
+      Encode(w, h, [&](int x, int y) { return stored[static_cast<std::size_t>(y * w + x)]; },
+             {.fullChroma = true});
   return WithSegment(jpeg, 0xE1, ExifOrientationBlock(orientation, bigEndian));
 }
 
@@ -166,7 +175,8 @@ TEST_F(CameraPictures, EachOrientationIsTurnedUprightInEitherByteOrder) {
 TEST_F(CameraPictures, APortraitTaggedSixIsLaidOutAsThePortraitItShows) {
   // Stored 800 × 400 (a landscape), seen 400 × 800: drawn as a 400 × 800 picture is.
   const Bytes jpeg = WithSegment(testing::Flat(800, 400), 0xE1, ExifOrientationBlock(6, false));
-  const PreparedPicture prepared = PreparedPicture::Prepare(Write("portrait.jpg", jpeg), {1000, 600});
+  const PreparedPicture prepared =
+      PreparedPicture::Prepare(Write("portrait.jpg", jpeg), {1000, 600});
   EXPECT_EQ(prepared.PictureSize(), QSize(400, 800));
   EXPECT_EQ(prepared.Placement(), QRect(350, 0, 300, 600));
   EXPECT_EQ(prepared.Image().size(), QSize(300, 600));
@@ -269,13 +279,13 @@ QImage LcmsToSrgb(const QImage& rgb32, const QByteArray& profile, bool grey) {
 
 // Saturated and middle colours in smooth gradients, where Adobe RGB and sRGB differ most.
 Bytes Gradients() {
-  return Encode(
-      64, 64,
-      [](int x, int y) {
-        return Components{static_cast<unsigned char>(x * 4), static_cast<unsigned char>(y * 4),
-                          static_cast<unsigned char>(255 - (x + y) * 2)};
-      },
-      {.fullChroma = true});
+  return Encode(64, 64,
+                [](int x, int y) {
+                  return Components{static_cast<unsigned char>(x * 4),
+                                    static_cast<unsigned char>(y * 4),
+                                    static_cast<unsigned char>(255 - (x + y) * 2)};
+                },
+                {.fullChroma = true});
 }
 
 TEST_F(CameraPictures, AnAdobeRgbPictureShowsInItsTrueColours) {
@@ -352,9 +362,9 @@ TEST_F(CameraPictures, AGreyProfileIsAppliedToAGreyPicture) {
   const QByteArray icc = Saved(cmsCreateGrayProfile(cmsD50_xyY(), linear));
   cmsFreeToneCurve(linear);
 
-  const Bytes plain = Encode(
-      64, 16, [](int x, int) { return Components{static_cast<unsigned char>(x * 4)}; },
-      {.input = JCS_GRAYSCALE});
+  const Bytes plain =
+      Encode(64, 16, [](int x, int) { return Components{static_cast<unsigned char>(x * 4)}; },
+             {.input = JCS_GRAYSCALE});
   const QImage asDecoded = AtOwnSize("grey.jpg", plain).Image();
   const PreparedPicture tagged = AtOwnSize("linear.jpg", WithIccProfile(plain, icc));
   EXPECT_TRUE(tagged.ColourConverted());
@@ -461,7 +471,8 @@ TEST_F(CameraPictures, A150MegapixelBaselinePictureIsShown) {
 TEST(DecoderMemory, IsBoundByTheMachineAndTheProcess) {
   const long pages = ::sysconf(_SC_PHYS_PAGES);
   const long pageSize = ::sysconf(_SC_PAGESIZE);
-  EXPECT_LE(DecoderMemoryBound(), static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize));
+  EXPECT_LE(DecoderMemoryBound(),
+            static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize));
   SetDecoderMemoryBound(12345);
   EXPECT_EQ(DecoderMemoryBound(), 12345u);
   SetDecoderMemoryBound(0);
@@ -497,15 +508,15 @@ TEST_F(CameraPictures, DecodesPixelForPixelAsDjpegTaggedOrNot) {
     const char* name;
     Bytes jpeg;
   };
-  const Bytes tags = WithIccProfile(
-      WithSegment(Encode(70, 45, textured), 0xE1, ExifOrientationBlock(6, false)),
-      QColorSpace(QColorSpace::AdobeRgb).iccProfile(), 2);
+  const Bytes tags =
+      WithIccProfile(WithSegment(Encode(70, 45, textured), 0xE1, ExifOrientationBlock(6, false)),
+                     QColorSpace(QColorSpace::AdobeRgb).iccProfile(), 2);
   const Case cases[] = {
       {"baseline 4:2:0", Encode(70, 45, textured)},
       {"progressive 4:4:4", Encode(70, 45, textured, {.progressive = true, .fullChroma = true})},
-      {"grey", Encode(
-                   70, 45, [](int x, int y) { return Components{static_cast<unsigned char>(x * y)}; },
-                   {.input = JCS_GRAYSCALE})},
+      {"grey",
+       Encode(70, 45, [](int x, int y) { return Components{static_cast<unsigned char>(x * y)}; },
+              {.input = JCS_GRAYSCALE})},
       {"tagged with an orientation and a profile", tags},
   };
   for (const Case& c : cases) {

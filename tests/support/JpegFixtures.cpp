@@ -132,7 +132,8 @@ Bytes ExifOrientationBlock(int orientation, bool bigEndian) {
 
 Bytes WithIccProfile(Bytes jpeg, const QByteArray& profile, int parts) {
   const auto size = static_cast<std::size_t>(profile.size());
-  const std::size_t part = (size + static_cast<std::size_t>(parts) - 1) / static_cast<std::size_t>(parts);
+  const std::size_t part =
+      (size + static_cast<std::size_t>(parts) - 1) / static_cast<std::size_t>(parts);
   if (part + 16 > 0xFFFF) ADD_FAILURE() << "a profile part of " << part << " bytes is too long";
   // Put in last first, so that they stand in their order after the start-of-image marker.
   for (int i = parts; i >= 1; --i) {

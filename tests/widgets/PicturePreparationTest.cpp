@@ -51,7 +51,8 @@ const Bytes& Large() {
   return large;
 }
 
-TEST_F(PicturePreparationTest, ARunStartLeavesThePicturesToTheWorkerAndTheyComeBackThroughTheEventLoop) {
+TEST_F(PicturePreparationTest,
+       ARunStartLeavesThePicturesToTheWorkerAndTheyComeBackThroughTheEventLoop) {
   WritePicture(1, Large());
   WritePicture(2, testing::Flat(40, 80, {0, 0, 250, 0}));
   Start();

@@ -57,7 +57,8 @@ TImage::Wanted* TImage::Find(const std::string& path) {
 }
 
 bool TImage::Preparing() const {
-  return std::any_of(wanted_.begin(), wanted_.end(), [](const Wanted& w) { return w.job != nullptr; });
+  return std::any_of(wanted_.begin(), wanted_.end(),
+                     [](const Wanted& w) { return w.job != nullptr; });
 }
 
 const PreparedPicture* TImage::Prepared(const std::string& path) const {

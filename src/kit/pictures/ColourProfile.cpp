@@ -42,11 +42,10 @@ bool ConvertWithLcms(QImage& image, const QByteArray& profile, bool grey,
   const cmsColorSpaceSignature expected = grey ? cmsSigGrayData : cmsSigRgbData;
   if (cmsGetColorSpace(source.get()) != expected) return false;
   const QByteArray targetIcc = target.iccProfile();
-  const Profile screen(
-      target == QColorSpace(QColorSpace::SRgb) || targetIcc.isEmpty()
-          ? cmsCreate_sRGBProfile()
-          : cmsOpenProfileFromMem(targetIcc.constData(),
-                                  static_cast<cmsUInt32Number>(targetIcc.size())));
+  const Profile screen(target == QColorSpace(QColorSpace::SRgb) || targetIcc.isEmpty()
+                           ? cmsCreate_sRGBProfile()
+                           : cmsOpenProfileFromMem(targetIcc.constData(),
+                                                   static_cast<cmsUInt32Number>(targetIcc.size())));
   if (!screen) return false;
   // The colour bytes are written in place and the fourth byte is left as it is (0xff).
   const cmsUInt32Number out = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TYPE_BGRA_8 : TYPE_ARGB_8;
@@ -56,8 +55,7 @@ bool ConvertWithLcms(QImage& image, const QByteArray& profile, bool grey,
   if (!transform) return false;
   const auto stride = static_cast<cmsUInt32Number>(image.bytesPerLine());
   unsigned char* bits = image.bits();
-  cmsDoTransformLineStride(transform.get(), bits, bits,
-                           static_cast<cmsUInt32Number>(image.width()),
+  cmsDoTransformLineStride(transform.get(), bits, bits, static_cast<cmsUInt32Number>(image.width()),
                            static_cast<cmsUInt32Number>(image.height()), stride, stride, 0, 0);
   return true;
 }

@@ -238,8 +238,8 @@ void CmykToRgb(const unsigned char* cmyk, unsigned char* out, unsigned width, bo
 // Decodes every row into `pixels`, rows `stride` bytes apart. CMYK rows pass
 // through `scratch` to be converted. After a failure, output_scanline tells
 // how far the decode got.
-bool ReadRows(Decompressor& d, unsigned char* pixels, std::ptrdiff_t stride,
-              unsigned char* scratch, bool raster) {
+bool ReadRows(Decompressor& d, unsigned char* pixels, std::ptrdiff_t stride, unsigned char* scratch,
+              bool raster) {
   if (setjmp(d.trap.jump) != 0) return false;
   jpeg_decompress_struct& info = d.info;
   while (info.output_scanline < info.output_height) {
@@ -349,9 +349,9 @@ std::atomic<std::uint64_t> memoryBound{0};
 std::uint64_t MachineMemory() {
   const long pages = ::sysconf(_SC_PHYS_PAGES);
   const long pageSize = ::sysconf(_SC_PAGESIZE);
-  std::uint64_t bound = pages > 0 && pageSize > 0
-                            ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize)
-                            : std::uint64_t{1} << 32;
+  std::uint64_t bound = pages > 0 && pageSize > 0 ? static_cast<std::uint64_t>(pages) *
+                                                        static_cast<std::uint64_t>(pageSize)
+                                                  : std::uint64_t{1} << 32;
   for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
     struct rlimit limit {};
     if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
@@ -442,7 +442,8 @@ JpegPicture JpegPicture::FromBytes(std::vector<unsigned char> bytes) {
     unsigned int iccSize = 0;
     // Markers that cannot be read are as good as none: the picture is shown as stored.
     if (ReadMarkers(d, &picture.orientation_, &icc, &iccSize) && icc) {
-      picture.icc_ = QByteArray(reinterpret_cast<const char*>(icc), static_cast<qsizetype>(iccSize));
+      picture.icc_ =
+          QByteArray(reinterpret_cast<const char*>(icc), static_cast<qsizetype>(iccSize));
     }
     std::free(icc);
   }

@@ -45,9 +45,10 @@ PreparedPicture PreparedPicture::Prepare(const std::string& path, QSize area,
   // picture is turned, on the stored sides, and before the colours are
   // converted, so that both work on the fewest pixels.
   const QSize stored = SwapsSides(prepared.orientation_) ? size.transposed() : size;
-  QImage image = decoded.image.size() == stored
-                     ? std::move(decoded.image)
-                     : decoded.image.scaled(stored, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QImage image =
+      decoded.image.size() == stored
+          ? std::move(decoded.image)
+          : decoded.image.scaled(stored, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   image = Upright(std::move(image), prepared.orientation_);
   if (image.format() != QImage::Format_RGB32) image.convertTo(QImage::Format_RGB32);
   // CMYK pictures keep their own conversion, right for the files that have them.

@@ -56,6 +56,7 @@ const QRect kSample(8, 112, 273, 57);
 const QRect kBrowseButton(96, 184, 97, 25);
 const QPoint kAutoItem(20, 206);
 const QPoint kStartButton(144, 228);
+const QPoint kPicturesBox(100, 74);
 
 // A text of the test's own, stored as Windows-1251, every line different.
 const char kTextName[] = "Проба пера.txt";
@@ -271,33 +272,49 @@ TEST_F(EndToEnd, ARunStartWithTwo48MegapixelPicturesKeepsTheSettingsWindowAnswer
   std::filesystem::create_directories(folder_->Path() + "/mandals");
   folder_->WriteFile("mandals/1.jpg", LargePicture(kGreen));
   folder_->WriteFile("mandals/2.jpg", LargePicture(kMagenta));
-  folder_->WriteFile("Config.ini",
-                     "[options]\r\nfonecolor=65535\r\nmanShowing=1\r\n[font]\r\ncolor=8421504\r\n");
-  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_NO_FATAL_FAILURE(StartProgram());  // with the pictures off, as the settings say
+  const QRect screen(QPoint(0, 0), session_->ScreenSize());
 
-  Pinger pinger(session_->Display(), settings_);
-  ASSERT_TRUE(pinger.Valid());
-  // What the idle program's answers take on this machine now: the allowance for its load.
-  pinger.Start();
-  ASSERT_TRUE(WaitUntil([&] { return pinger.Answered() >= 100; }))
-      << "the idle program answered " << pinger.Answered() << " pings";
-  const double idle = pinger.Stop();
+  // The longest answer to a ping over a run start and the six seconds after it, well past
+  // the preparation of both pictures and short of the first picture tick at 7.5 s.
+  const auto runStart = [&](std::optional<WindowId>& display) {
+    Pinger pinger(session_->Display(), settings_);
+    EXPECT_TRUE(pinger.Valid());
+    pinger.Start();
+    display = StartMaximisedOn(screen);
+    const Clock::time_point from = Clock::now();
+    WaitUntil([&] { return Clock::now() - from > std::chrono::seconds(6); },
+              std::chrono::seconds(7), milliseconds(100));
+    EXPECT_GT(pinger.Answered(), 100);
+    const double longest = pinger.Stop();
+    return std::pair{longest, pinger.LongestAt()};
+  };
+  const auto close = [&](const std::optional<WindowId>& display) {
+    ASSERT_TRUE(display);
+    ASSERT_TRUE(session_->Keys(*display, {"alt+F4"}));
+    ASSERT_TRUE(session_->WaitGone(*display));
+  };
+  // The same run start without pictures first: what opening the display again costs, and
+  // what the machine's own load (other programs can keep any thread from a processor for a
+  // while) adds, measured the same way. The pictures may add no more than 50 ms to it. The
+  // display's first opening, which costs more than the later ones, comes before either.
+  std::optional<WindowId> display = StartMaximisedOn(screen);
+  ASSERT_NO_FATAL_FAILURE(close(display));
+  const auto [without, withoutAt] = runStart(display);
+  ASSERT_NO_FATAL_FAILURE(close(display));
+  const QImage before = session_->GrabWindow(settings_);
+  ASSERT_TRUE(session_->Click(settings_, kPicturesBox));
+  ASSERT_TRUE(WaitUntil([&] { return session_->GrabWindow(settings_) != before; }))
+      << "\"Показывать мандалы\" was not checked";
 
-  Pinger during(session_->Display(), settings_);
-  during.Start();
-  const auto display = StartMaximisedOn(QRect(QPoint(0, 0), session_->ScreenSize()));
+  const auto [with, withAt] = runStart(display);
   ASSERT_TRUE(display);
-  // Both pictures are prepared well within six seconds of the start, before the first
-  // picture tick at 7.5 s.
-  const Clock::time_point started = Clock::now();
-  WaitUntil([&] { return Clock::now() - started > std::chrono::seconds(6); },
-            std::chrono::seconds(7), milliseconds(100));
-  const double longest = during.Stop();
-  std::cout << "longest answer to a ping: " << longest << " ms during the run start, " << idle
-            << " ms idle\n";
-  EXPECT_GT(during.Answered(), 100);
-  EXPECT_LE(longest, 50 + idle) << "the settings window took " << longest
-                                << " ms to answer a ping; idle it took up to " << idle << " ms";
+  std::cout << "longest answer to a ping: " << with << " ms during the run start with the "
+            << "pictures (sent " << withAt << " ms into it), " << without << " ms without (sent "
+            << withoutAt << " ms into it)\n";
+  EXPECT_LE(with, without + 50) << "the settings window took " << with
+                                << " ms to answer a ping; without the pictures " << without
+                                << " ms";
 
   // Each picture's first flash shows it. The draw decides which comes when: 4 in 15
   // ticks show picture 1, 3 in 15 picture 2, a tick every 7.5 s.

@@ -766,6 +766,7 @@ double Pinger::Stop() {
 
 void Pinger::Run() {
   ::Display* x = x_->display;
+  const Clock::time_point started = Clock::now();
   long serial = 0;
   while (running_) {
     XEvent event{};
@@ -783,7 +784,10 @@ void Pinger::Run() {
     bool answered = false;
     for (;;) {
       const double waited = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
-      if (!answered) longest_ = std::max(longest_, waited);
+      if (!answered && waited > longest_) {
+        longest_ = waited;
+        longestAt_ = std::chrono::duration<double, std::milli>(sent - started).count();
+      }
       if ((answered && waited >= 10) || (!running_ && !answered)) break;
       while (XPending(x) > 0) {
         XEvent reply;

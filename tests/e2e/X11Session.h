@@ -261,6 +261,8 @@ class Pinger {
   // counts for as long as it went unanswered), in milliseconds.
   double Stop();
   int Answered() const { return answered_; }
+  // When the ping answered last of all was sent, in milliseconds from Start.
+  double LongestAt() const { return longestAt_; }
 
  private:
   void Run();
@@ -271,6 +273,7 @@ class Pinger {
   std::atomic<bool> running_{false};
   std::thread thread_;
   double longest_ = 0;
+  double longestAt_ = 0;
   std::atomic<int> answered_{0};
 };
 

@@ -1,5 +1,8 @@
 #include "kit/pictures/PictureWorker.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <QCoreApplication>
 #include <deque>
 #include <thread>
@@ -43,6 +46,11 @@ class Worker {
 
  private:
   void Loop() {
+    // The worker takes a processor only when nothing else wants it: on a loaded machine the
+    // scheduler would otherwise share the program's time between it and the window's thread,
+    // and the windows would answer late while a picture is prepared.
+    const sched_param idle{};
+    ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &idle);
     std::unique_lock lock(mutex_);
     for (;;) {
       wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });

@@ -1,8 +1,10 @@
 // Fuzzes the JPEG loader and decoder: any bytes give a picture or "JPEG error #n", nothing else.
 //
 // Each input is loaded from memory, decoded for a small area and at the scale a full-screen
-// flash would use, and prepared from a file as the flasher prepares its pictures. Memory is
-// bounded by the loader's own limits; fuzz.sh runs this target with libFuzzer's memory limits.
+// flash would use, and prepared from a file as the flasher prepares its pictures (turned by
+// its EXIF orientation, converted from its ICC profile). Memory is bounded by the loader's own
+// limits, with the decoder's bound lowered to 256 MiB in place of the machine's; fuzz.sh runs
+// this target with libFuzzer's memory limits.
 
 #include <QImage>
 #include <QSize>
@@ -86,6 +88,10 @@ void CheckPrepare(const std::string& path, QSize area) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static velmora::fuzz::MemFile file;
+  // A machine of this much memory, within libFuzzer's malloc limit: a progressive picture that
+  // needs more fails at its start, as it would on such a machine.
+  static const bool bounded = (kit::SetDecoderMemoryBound(256ULL * 1024 * 1024), true);
+  static_cast<void>(bounded);
   std::vector<unsigned char> bytes(data, data + size);
   try {
     const kit::JpegPicture picture = kit::JpegPicture::FromBytes(std::move(bytes));

@@ -151,8 +151,8 @@ void JpegSeeds(const fs::path& dir) {
   Save(dir / "grey.jpg", Jpeg(8, 8, {.input = JCS_GRAYSCALE, .components = 1}, grey));
   const std::string progressive = Jpeg(16, 8, {.progressive = true}, colours);
   Save(dir / "progressive.jpg", progressive);
-  // At the loader's pixel bound, a progressive picture would need a whole-image buffer beyond
-  // the decoder's memory limit, and must fail instead; beyond the bound, the header is refused.
+  // A 100 MP progressive picture needs a whole-image buffer beyond the decoder's memory bound
+  // the target sets, and must fail instead; beyond the pixel bound, the header is refused.
   // A baseline picture at the bound is left to the fuzzer: decoded, even at a small scale, it
   // takes a second a run, which would starve the search of runs from the start.
   Save(dir / "claims_bound_progressive.jpg", WithClaimedSize(progressive, 10000, 10000));
@@ -160,6 +160,20 @@ void JpegSeeds(const fs::path& dir) {
   Save(dir / "cmyk.jpg", Jpeg(8, 8, {.input = JCS_CMYK, .components = 4}, inks));
   Save(dir / "arithmetic.jpg", Jpeg(8, 16, {.arithmetic = true}, colours));
   Save(dir / "restarts.jpg", Jpeg(16, 32, {.restartRows = 1}, colours));
+  // Tagged as a phone writes a portrait (EXIF orientation 6, little-endian), and with the start
+  // of an ICC profile in an APP2 segment.
+  const std::string exif("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0",
+                         32);
+  const auto segment = [](char marker, const std::string& payload) {
+    const std::size_t length = payload.size() + 2;
+    return std::string{'\xFF', marker, static_cast<char>(length >> 8),
+                       static_cast<char>(length & 0xFF)} +
+           payload;
+  };
+  Save(dir / "exif_orientation.jpg",
+       baseline.substr(0, 2) + segment('\xE1', exif) + baseline.substr(2));
+  const std::string icc = std::string("ICC_PROFILE\0\x01\x01", 14) + std::string(128, '\0');
+  Save(dir / "icc_profile.jpg", baseline.substr(0, 2) + segment('\xE2', icc) + baseline.substr(2));
   // Cut inside the entropy data: it must decode, the missing part filled in.
   Save(dir / "truncated.jpg", baseline.substr(0, baseline.size() - 40));
 }

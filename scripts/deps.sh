@@ -3,9 +3,10 @@
 set -euo pipefail
 
 # What building the program needs (fontconfig's headers for reading its configuration ahead at
-# start-up, Qt's Linguist tools for compiling the translations); each use adds its own.
+# start-up, Qt's Linguist tools for compiling the translations, lcms2 for the colour profiles Qt
+# cannot read); each use adds its own.
 base=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg62-turbo-dev libgl-dev libfontconfig-dev
-      qt6-tools-dev qt6-l10n-tools)
+      qt6-tools-dev qt6-l10n-tools liblcms2-dev)
 case "${1:-}" in
   # run.sh builds the program alone, with its fonts.
   --run) packages=("${base[@]}" fonts-liberation2 fontconfig) ;;
@@ -16,9 +17,11 @@ case "${1:-}" in
   --package) packages=("${base[@]}" dpkg-dev file lintian desktop-file-utils appstream reuse) ;;
   # Tests and benchmarks; the end-to-end tests drive the program in Xvfb under openbox, and set
   # the desktop's resolution (xrdb) and its screens (xrandr); scripts/lint.sh checks the
-  # sources with clang-format and clang-tidy, and reuse the licensing of every file.
+  # sources with clang-format and clang-tidy, and reuse the licensing of every file; the picture
+  # tests and benchmarks compare with djpeg (libjpeg-turbo-progs).
   *) packages=("${base[@]}" libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 fontconfig
-               xvfb openbox xdotool libx11-dev x11-xserver-utils clang-format clang-tidy reuse) ;;
+               xvfb openbox xdotool libx11-dev x11-xserver-utils clang-format clang-tidy reuse
+               libjpeg-turbo-progs) ;;
 esac
 
 missing=()

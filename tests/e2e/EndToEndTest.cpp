@@ -20,7 +20,10 @@
 #include <utility>
 #include <vector>
 
+#include <filesystem>
+
 #include "e2e/X11Session.h"
+#include "jpeg/JpegEncoder.h"
 #include "support/Ink.h"
 
 // Rectangles and points in failure messages as numbers, not bytes.
@@ -53,6 +56,7 @@ const QRect kSample(8, 112, 273, 57);
 const QRect kBrowseButton(96, 184, 97, 25);
 const QPoint kAutoItem(20, 206);
 const QPoint kStartButton(144, 228);
+const QPoint kPicturesBox(100, 74);
 
 // A text of the test's own, stored as Windows-1251, every line different: "Пример",
 // "Пример мира", "Пример, и мир, и мера". Its letters are those of the sample's caption
@@ -265,6 +269,98 @@ class OnDesktop : public EndToEnd {
  protected:
   void SetUp() override {}
 };
+
+// A 48 MP progressive picture (8000 × 6000, 4:4:4) of one colour but for a few stripes, so
+// that its file stays small while its decode keeps 288 MB of coefficients, as any of its size.
+std::string LargePicture(QRgb colour) {
+  velmora::jpeg::JpegSettings settings;
+  settings.width = 8000;
+  settings.height = 6000;
+  settings.progressive = true;
+  settings.fullChroma = true;
+  const std::vector<unsigned char> jpeg =
+      velmora::jpeg::EncodeJpeg(settings, [colour](int y, unsigned char* row) {
+        const bool stripe = y % 1000 < 8;
+        for (int x = 0; x < 8000; ++x) {
+          row[x * 3] = stripe ? 255 : static_cast<unsigned char>(qRed(colour));
+          row[x * 3 + 1] = stripe ? 255 : static_cast<unsigned char>(qGreen(colour));
+          row[x * 3 + 2] = stripe ? 255 : static_cast<unsigned char>(qBlue(colour));
+        }
+      });
+  return std::string(jpeg.begin(), jpeg.end());
+}
+
+bool Near(QRgb a, QRgb b) {
+  return std::abs(qRed(a) - qRed(b)) < 24 && std::abs(qGreen(a) - qGreen(b)) < 24 &&
+         std::abs(qBlue(a) - qBlue(b)) < 24;
+}
+
+TEST_F(EndToEnd, ARunStartWithTwo48MegapixelPicturesKeepsTheSettingsWindowAnswering) {
+  const QRgb kGreen = qRgb(40, 200, 40);
+  const QRgb kMagenta = qRgb(200, 40, 200);
+  std::filesystem::create_directories(folder_->Path() + "/mandals");
+  folder_->WriteFile("mandals/1.jpg", LargePicture(kGreen));
+  folder_->WriteFile("mandals/2.jpg", LargePicture(kMagenta));
+  ASSERT_NO_FATAL_FAILURE(StartProgram());  // with the pictures off, as the settings say
+  const QRect screen(QPoint(0, 0), session_->ScreenSize());
+
+  // The longest answer to a ping over a run start and the six seconds after it, well past
+  // the preparation of both pictures and short of the first picture tick at 7.5 s.
+  const auto runStart = [&](std::optional<WindowId>& display) {
+    Pinger pinger(session_->Display(), settings_);
+    EXPECT_TRUE(pinger.Valid());
+    pinger.Start();
+    display = StartMaximisedOn(screen);
+    const Clock::time_point from = Clock::now();
+    WaitUntil([&] { return Clock::now() - from > std::chrono::seconds(6); },
+              std::chrono::seconds(7), milliseconds(100));
+    EXPECT_GT(pinger.Answered(), 100);
+    const double longest = pinger.Stop();
+    return std::pair{longest, pinger.LongestAt()};
+  };
+  const auto close = [&](const std::optional<WindowId>& display) {
+    ASSERT_TRUE(display);
+    ASSERT_TRUE(session_->Keys(*display, {"alt+F4"}));
+    ASSERT_TRUE(session_->WaitGone(*display));
+  };
+  // The same run start without pictures first: what opening the display again costs, and
+  // what the machine's own load (other programs can keep any thread from a processor for a
+  // while) adds, measured the same way. The pictures may add no more than 50 ms to it. The
+  // display's first opening, which costs more than the later ones, comes before either.
+  std::optional<WindowId> display = StartMaximisedOn(screen);
+  ASSERT_NO_FATAL_FAILURE(close(display));
+  const auto [without, withoutAt] = runStart(display);
+  ASSERT_NO_FATAL_FAILURE(close(display));
+  const QImage before = session_->GrabWindow(settings_);
+  ASSERT_TRUE(session_->Click(settings_, kPicturesBox));
+  ASSERT_TRUE(WaitUntil([&] { return session_->GrabWindow(settings_) != before; }))
+      << "\"Показывать мандалы\" was not checked";
+
+  const auto [with, withAt] = runStart(display);
+  ASSERT_TRUE(display);
+  std::cout << "longest answer to a ping: " << with << " ms during the run start with the "
+            << "pictures (sent " << withAt << " ms into it), " << without << " ms without (sent "
+            << withoutAt << " ms into it)\n";
+  EXPECT_LE(with, without + 50) << "the settings window took " << with
+                                << " ms to answer a ping; without the pictures " << without
+                                << " ms";
+
+  // Each picture's first flash shows it. The draw decides which comes when: 4 in 15
+  // ticks show picture 1, 3 in 15 picture 2, a tick every 7.5 s.
+  const QRect centre(session_->Geometry(*display).center() - QPoint(2, 2), QSize(4, 4));
+  bool seen[2] = {false, false};
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const QImage shot = session_->Grab(centre);
+        if (shot.isNull()) return false;
+        const QRgb at = shot.pixel(1, 1);
+        seen[0] = seen[0] || Near(at, kGreen);
+        seen[1] = seen[1] || Near(at, kMagenta);
+        return seen[0] && seen[1];
+      },
+      std::chrono::seconds(240), milliseconds(5)))
+      << "picture 1 shown: " << seen[0] << ", picture 2 shown: " << seen[1];
+}
 
 TEST_F(EndToEnd, SettingsWindowShowsTheSampleAndClosesFromTheKeyboard) {
   ASSERT_NO_FATAL_FAILURE(StartProgram());

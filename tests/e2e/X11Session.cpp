@@ -748,4 +748,81 @@ QImage X11Session::Grab(const QRect& area) const {
   return image;
 }
 
+struct Pinger::Connection {
+  ::Display* display = nullptr;
+  Atom protocols = 0;
+  Atom ping = 0;
+};
+
+Pinger::Pinger(const std::string& display, WindowId window)
+    : x_(std::make_unique<Connection>()), window_(window) {
+  x_->display = XOpenDisplay(display.c_str());
+  if (!x_->display) return;
+  x_->protocols = XInternAtom(x_->display, "WM_PROTOCOLS", False);
+  x_->ping = XInternAtom(x_->display, "_NET_WM_PING", False);
+  // Qt answers to the root window, for those who watch its structure.
+  XSelectInput(x_->display, DefaultRootWindow(x_->display), StructureNotifyMask);
+  XSync(x_->display, False);
+}
+
+Pinger::~Pinger() {
+  Stop();
+  if (x_->display) XCloseDisplay(x_->display);
+}
+
+bool Pinger::Valid() const {
+  return x_->display != nullptr;
+}
+
+void Pinger::Start() {
+  running_ = true;
+  thread_ = std::thread([this] { Run(); });
+}
+
+double Pinger::Stop() {
+  running_ = false;
+  if (thread_.joinable()) thread_.join();
+  return longest_;
+}
+
+void Pinger::Run() {
+  ::Display* x = x_->display;
+  const Clock::time_point started = Clock::now();
+  long serial = 0;
+  while (running_) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window_;
+    event.xclient.message_type = x_->protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(x_->ping);
+    event.xclient.data.l[1] = ++serial;
+    event.xclient.data.l[2] = static_cast<long>(window_);
+    const Clock::time_point sent = Clock::now();
+    XSendEvent(x, window_, False, NoEventMask, &event);
+    XFlush(x);
+    // The answer, then the rest of the 10 ms: the connection is waited on, never slept.
+    bool answered = false;
+    for (;;) {
+      const double waited = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+      if (!answered && waited > longest_) {
+        longest_ = waited;
+        longestAt_ = std::chrono::duration<double, std::milli>(sent - started).count();
+      }
+      if ((answered && waited >= 10) || (!running_ && !answered)) break;
+      while (XPending(x) > 0) {
+        XEvent reply;
+        XNextEvent(x, &reply);
+        if (reply.type == ClientMessage && reply.xclient.data.l[0] == static_cast<long>(x_->ping) &&
+            reply.xclient.data.l[1] == serial) {
+          answered = true;
+          ++answered_;
+        }
+      }
+      pollfd fd{ConnectionNumber(x), POLLIN, 0};
+      ::poll(&fd, 1, answered ? std::max(1, 10 - static_cast<int>(waited)) : 5);
+    }
+  }
+}
+
 }  // namespace velmora::e2e

@@ -52,6 +52,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -251,6 +252,38 @@ class X11Session {
   std::unique_ptr<Connection> x_;
   ChildProcess server_;
   ChildProcess windowManager_;
+};
+
+// Answers to _NET_WM_PING, as a window manager asks whether a window is alive:
+// from a connection of its own, the pinger sends a ping every 10 ms and times
+// each answer, which the program sends to the root window.
+class Pinger {
+ public:
+  Pinger(const std::string& display, WindowId window);
+  ~Pinger();
+  Pinger(const Pinger&) = delete;
+  Pinger& operator=(const Pinger&) = delete;
+
+  bool Valid() const;
+  void Start();
+  // Stops, and returns the longest time an answer took (a ping not answered
+  // counts for as long as it went unanswered), in milliseconds.
+  double Stop();
+  int Answered() const { return answered_; }
+  // When the ping answered last of all was sent, in milliseconds from Start.
+  double LongestAt() const { return longestAt_; }
+
+ private:
+  void Run();
+
+  struct Connection;
+  std::unique_ptr<Connection> x_;
+  WindowId window_;
+  std::atomic<bool> running_{false};
+  std::thread thread_;
+  double longest_ = 0;
+  double longestAt_ = 0;
+  std::atomic<int> answered_{0};
 };
 
 // The full path of a program in PATH, or empty.

@@ -243,8 +243,8 @@ TEST_F(JpegFiles, LoadingRaisesForUnreadableFilesAndBadHeaders) {
        jpegError(JERR_EMPTY_IMAGE)},
       {"65000 x 65000: the pixel bound", written("bomb.jpg", WithClaimedSize(small, 65000, 65000)),
        jpegError(JERR_IMAGE_TOO_BIG)},
-      {"12000 x 9000: just beyond the pixel bound",
-       written("large.jpg", WithClaimedSize(small, 12000, 9000)), jpegError(JERR_IMAGE_TOO_BIG)},
+      {"20100 x 10000: 201 MP, just beyond the pixel bound",
+       written("large.jpg", WithClaimedSize(small, 20100, 10000)), jpegError(JERR_IMAGE_TOO_BIG)},
       {"65535 wide: beyond libjpeg's own limit",
        written("wide.jpg", WithClaimedSize(small, 65535, 8)), jpegError(JERR_IMAGE_TOO_BIG)},
   };
@@ -342,14 +342,28 @@ TEST_F(JpegFiles, DamageAfterTheLastRowFailsWithThePicture) {
   EXPECT_EQ(ErrorOf([&] { picture.DecodeFull(); }), JpegMessage(JERR_SOF_DUPLICATE));
 }
 
-TEST_F(JpegFiles, ProgressiveFileBeyondTheMemoryCapFailsWithoutAllocating) {
-  // 81 megapixels pass the pixel bound, but a progressive decode would keep
-  // 486 MB of coefficients for them.
+TEST_F(JpegFiles, HeadersUpTo200MegapixelsLoad) {
+  // A 108 MP phone photo and the largest picture the bound lets through.
+  const Bytes small = Flat(16, 16);
+  for (const auto& [width, height] : {std::pair{12000u, 9000u}, std::pair{20000u, 10000u}}) {
+    const JpegPicture picture = JpegPicture::FromBytes(WithClaimedSize(small, width, height));
+    EXPECT_EQ(picture.Width(), static_cast<int>(width));
+    EXPECT_EQ(picture.Height(), static_cast<int>(height));
+  }
+}
+
+TEST_F(JpegFiles, ProgressiveFileNeedingMoreMemoryThanTheMachineHasFailsWithoutAllocating) {
+  // 81 megapixels pass the pixel bound, but a progressive decode keeps 486 MB of
+  // coefficients for them: on a machine with less, the decode fails at its start.
   const Bytes jpeg = WithClaimedSize(
       Flat(16, 16, {1, 2, 3}, {.progressive = true, .fullChroma = true}), 9000, 9000);
   const JpegPicture picture = JpegPicture::FromBytes(jpeg);
   EXPECT_EQ(picture.Width(), 9000);
+  EXPECT_EQ(DecoderMemoryFor(picture.WholeImageBlocks()),
+            3ULL * 1125 * 1125 * 128 + kJpegWorkingMemory);
+  SetDecoderMemoryBound(400ULL * 1024 * 1024);
   EXPECT_EQ(ErrorOf([&] { picture.Decode(QSize(100, 100)); }), JpegMessage(JERR_NO_BACKING_STORE));
+  SetDecoderMemoryBound(0);
 }
 
 struct PlacementCase {

@@ -1,7 +1,9 @@
 #pragma once
 // JPEG files made by the tests themselves, with libjpeg's compressor.
 
+#include <QByteArray>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -44,5 +46,31 @@ std::size_t FirstScan(const Bytes& jpeg);
 Bytes CutAt(const Bytes& jpeg, std::size_t size);
 // The same file claiming another size: the header's word, not the data, sets it.
 Bytes WithClaimedSize(Bytes jpeg, unsigned width, unsigned height);
+
+// The same file with a marker segment (0xFF `marker`, its length, `payload`) put
+// right after its start-of-image marker, before every other segment.
+Bytes WithSegment(Bytes jpeg, unsigned char marker, const Bytes& payload);
+
+// One entry of an EXIF block's first IFD; `value` fills the entry's last four bytes
+// as a SHORT does (its first two bytes) when the type is 3, as a LONG otherwise.
+struct ExifEntry {
+  std::uint16_t tag;
+  std::uint16_t type;
+  std::uint32_t count;
+  std::uint32_t value;
+};
+// An APP1 payload: "Exif\0\0", a TIFF header in the byte order asked for, the first IFD
+// at offset 8 with these entries, and no next IFD.
+Bytes ExifBlock(bool bigEndian, const std::vector<ExifEntry>& entries);
+// The same with the one orientation tag (0x0112, SHORT, count 1).
+Bytes ExifOrientationBlock(int orientation, bool bigEndian);
+
+// The same file with an ICC profile in `parts` APP2 "ICC_PROFILE" segments,
+// numbered 1 … parts of parts as the format has them.
+Bytes WithIccProfile(Bytes jpeg, const QByteArray& profile, int parts = 1);
+
+// A large picture of one colour with a square of another in its top left
+// corner (an eighth of the shorter side), painted row by row with little cost.
+Bytes LargeFlat(int width, int height, bool progressive, bool fullChroma);
 
 }  // namespace velmora::testing

@@ -1,9 +1,14 @@
 #include "kit/controls/Image.h"
 
+#include <QMetaObject>
 #include <QPainter>
+#include <QResizeEvent>
+#include <algorithm>
 
 #include "kit/forms/Application.h"
+#include "kit/pictures/ColourProfile.h"
 #include "kit/pictures/Jpeg.h"
+#include "kit/pictures/PictureWorker.h"
 
 namespace velmora::kit {
 
@@ -21,9 +26,39 @@ QRect FitPicture(QSize picture, QSize area, bool center, bool proportional, bool
   return QRect(at, size);
 }
 
+namespace {
+
+// How often the files of the pictures kept prepared are looked at.
+constexpr std::uint32_t kWatchIntervalMs = 1000;
+
+PreparedPicture::Options OptionsFor(qreal ratio) {
+  return {.ratio = ratio, .screen = ScreenColourSpace()};
+}
+
+}  // namespace
+
 TImage::TImage(QWidget* parent, std::string name)
     : QWidget(parent), TControl(*this, std::move(name)) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+TImage::~TImage() {
+  // Cancelling holds back every delivery still to come, before the widget goes.
+  for (const Wanted& wanted : wanted_) {
+    if (wanted.job) wanted.job->Cancel();
+  }
+}
+
+TImage::Wanted* TImage::Find(const std::string& path) {
+  for (Wanted& wanted : wanted_) {
+    if (wanted.path == path) return &wanted;
+  }
+  return nullptr;
+}
+
+bool TImage::Preparing() const {
+  return std::any_of(wanted_.begin(), wanted_.end(),
+                     [](const Wanted& w) { return w.job != nullptr; });
 }
 
 const PreparedPicture* TImage::Prepared(const std::string& path) const {
@@ -37,23 +72,77 @@ const PreparedPicture* TImage::Prepared(const std::string& path) const {
 
 void TImage::LoadPicture(const std::string& path) {
   const PreparedPicture* ready = Prepared(path);
+  Wanted* wanted = Find(path);
+  if (!(ready && ready->StillCurrent()) && wanted && wanted->job &&
+      wanted->job->For(size(), devicePixelRatioF())) {
+    // The flash came before its picture was ready: the preparation under way is
+    // further on than a new one would be, so the flash waits for it.
+    const std::shared_ptr<PictureJob> job = std::move(wanted->job);
+    if (std::optional<PreparedPicture> result = job->Wait()) Remember(std::move(*result));
+    ready = Prepared(path);
+  }
   if (ready && ready->StillCurrent()) {
     picture_ = *ready;
   } else {
     // Changed, gone or never prepared: read it now, with the load's errors.
-    picture_ = PreparedPicture::Prepare(path, size(), devicePixelRatioF());
+    picture_ = PreparedPicture::Prepare(path, size(), OptionsFor(devicePixelRatioF()));
+    ++loadsDecodedAtOnce_;
     Remember(*picture_);
+    if (wanted) wanted->seen = store::FileIdentity::Of(path);
   }
   failurePending_ = picture_->DecodeFailure() != 0;
   update();
 }
 
 void TImage::PreparePicture(const std::string& path) {
+  Wanted* wanted = Find(path);
+  if (!wanted) wanted = &wanted_.emplace_back(Wanted{path, std::nullopt, nullptr});
+  if (!watch_ && Application) {
+    watch_ = Application->Clock().CreateSlot([this] { LookAtFiles(); });
+    watch_->Start(kWatchIntervalMs);
+  }
   if (const PreparedPicture* ready = Prepared(path); ready && ready->StillCurrent()) return;
-  if (auto picture = PreparedPicture::TryPrepare(path, size(), devicePixelRatioF())) {
-    Remember(std::move(*picture));
+  if (wanted->job && wanted->job->For(size(), devicePixelRatioF())) return;
+  StartPreparing(*wanted);
+}
+
+void TImage::StartPreparing(Wanted& wanted) {
+  if (wanted.job) wanted.job->Cancel();
+  wanted.seen = store::FileIdentity::Of(wanted.path);
+  // The job is handed back to this image through the event loop; the image cancels its
+  // jobs before it goes, and a cancelled job delivers nothing.
+  wanted.job = std::make_shared<PictureJob>(
+      wanted.path, size(), OptionsFor(devicePixelRatioF()),
+      [this](std::shared_ptr<PictureJob> job) {
+        QMetaObject::invokeMethod(
+            this, [this, job = std::move(job)] { Deliver(job); }, Qt::QueuedConnection);
+      });
+  PostPictureJob(wanted.job);
+}
+
+void TImage::Deliver(const std::shared_ptr<PictureJob>& job) {
+  Wanted* wanted = Find(job->Path());
+  if (!wanted || wanted->job != job) return;  // taken by a flash, or superseded
+  wanted->job.reset();
+  if (std::optional<PreparedPicture> result = job->Take()) {
+    if (result->PreparedFor(size(), devicePixelRatioF())) Remember(std::move(*result));
   } else {
-    Forget(path);
+    Forget(job->Path());
+  }
+}
+
+void TImage::LookAtFiles() {
+  for (Wanted& wanted : wanted_) {
+    if (store::FileIdentity::Of(wanted.path) != wanted.seen) StartPreparing(wanted);
+  }
+}
+
+void TImage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  for (Wanted& wanted : wanted_) {
+    if (Prepared(wanted.path)) continue;
+    if (wanted.job && wanted.job->For(size(), devicePixelRatioF())) continue;
+    StartPreparing(wanted);
   }
 }
 

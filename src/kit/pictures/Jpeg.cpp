@@ -1,20 +1,24 @@
 #include "kit/pictures/Jpeg.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 // jpeglib.h expects size_t and FILE to be declared before it.
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "kit/pictures/Orientation.h"
 #include "store/Error.h"
 #include "store/files/Paths.h"
 #include "store/files/UniqueFd.h"
@@ -37,10 +41,24 @@ struct ErrorTrap {
 struct Decompressor {
   jpeg_decompress_struct info;
   ErrorTrap trap;
+  // Called between the decoder's steps, also while a multi-scan picture's scans are
+  // read inside jpeg_start_decompress, so that a decode can be given up at any point.
+  jpeg_progress_mgr progress;
+  const std::atomic<bool>* stop;
+  bool stopped;
 };
 
 [[noreturn]] void JumpBack(j_common_ptr info) {
   std::longjmp(reinterpret_cast<ErrorTrap*>(info->err)->jump, 1);
+}
+
+void CheckStop(j_common_ptr info) {
+  // `info` is the first member of its Decompressor, which is standard-layout.
+  Decompressor& d = *reinterpret_cast<Decompressor*>(info);
+  if (d.stop && d.stop->load(std::memory_order_relaxed)) {
+    d.stopped = true;
+    JumpBack(info);
+  }
 }
 
 // Warnings about damaged but decodable data (level -1) and trace messages are
@@ -109,14 +127,22 @@ std::size_t WholeSegments(const unsigned char* data, std::size_t size) {
 // Creates the decompressor over `data` and reads the header. Pictures beyond
 // the pixel bound fail here, through the library's own error path, before
 // anything of their size is allocated.
-bool ReadHeader(Decompressor& d, const unsigned char* data, std::size_t size) {
+// With `markers`, the APP1 (EXIF) and APP2 (ICC profile) segments are kept for
+// ReadMarkers.
+bool ReadHeader(Decompressor& d, const unsigned char* data, std::size_t size,
+                bool markers = false) {
   d.info.err = jpeg_std_error(&d.trap.manager);
   d.trap.manager.error_exit = JumpBack;
   d.trap.manager.emit_message = IgnoreMessage;
   d.trap.manager.output_message = IgnoreOutput;
   if (setjmp(d.trap.jump) != 0) return false;
   jpeg_CreateDecompress(&d.info, JPEG_LIB_VERSION, sizeof d.info);
-  d.info.mem->max_memory_to_use = kMaxJpegDecoderMemory;
+  // Nothing is allocated against this before the budget of the picture is set in Start.
+  d.info.mem->max_memory_to_use = static_cast<long>(kJpegWorkingMemory);
+  if (markers) {
+    jpeg_save_markers(&d.info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(&d.info, JPEG_APP0 + 2, 0xFFFF);
+  }
   jpeg_mem_src(&d.info, data, static_cast<unsigned long>(WholeSegments(data, size)));
   jpeg_read_header(&d.info, TRUE);
   const std::uint64_t pixels = std::uint64_t{d.info.image_width} * d.info.image_height;
@@ -133,8 +159,48 @@ J_COLOR_SPACE OutputSpace(J_COLOR_SPACE stored, JpegPixels pixels) {
   return stored == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
 }
 
-bool Start(Decompressor& d, int eighths, J_COLOR_SPACE space) {
+// The blocks of the whole-image coefficient buffer libjpeg keeps for a
+// multi-scan picture (jdcoefct.c): each component's block grid, rounded up to
+// whole MCUs. Valid once the header is read.
+std::uint64_t WholeImageBlocksOf(const jpeg_decompress_struct& info) {
+  if (!info.progressive_mode && info.comps_in_scan >= info.num_components) return 0;
+  std::uint64_t blocks = 0;
+  for (int c = 0; c < info.num_components; ++c) {
+    const jpeg_component_info& component = info.comp_info[c];
+    const auto roundUp = [](std::uint64_t n, std::uint64_t m) { return (n + m - 1) / m * m; };
+    blocks += roundUp(component.width_in_blocks, static_cast<unsigned>(component.h_samp_factor)) *
+              roundUp(component.height_in_blocks, static_cast<unsigned>(component.v_samp_factor));
+  }
+  return blocks;
+}
+
+// The orientation and the ICC profile of a header read with its markers kept.
+// The profile comes back in memory of libjpeg's malloc(), for the caller to free().
+bool ReadMarkers(Decompressor& d, int* orientation, JOCTET** icc, unsigned int* iccSize) {
   if (setjmp(d.trap.jump) != 0) return false;
+  for (jpeg_saved_marker_ptr m = d.info.marker_list; m; m = m->next) {
+    if (m->marker != JPEG_APP0 + 1) continue;
+    // The first EXIF block decides, even where it has no usable orientation.
+    static constexpr unsigned char kExif[] = {'E', 'x', 'i', 'f', 0, 0};
+    if (m->data_length < sizeof kExif || std::memcmp(m->data, kExif, sizeof kExif) != 0) continue;
+    const int found = ExifOrientation(m->data, m->data_length);
+    *orientation = found == 0 ? 1 : found;
+    break;
+  }
+  if (!jpeg_read_icc_profile(&d.info, icc, iccSize)) *icc = nullptr;
+  return true;
+}
+
+bool Start(Decompressor& d, int eighths, J_COLOR_SPACE space, const std::atomic<bool>* stop) {
+  d.stop = stop;
+  d.progress.progress_monitor = CheckStop;
+  d.info.progress = &d.progress;
+  if (setjmp(d.trap.jump) != 0) return false;
+  // The picture's own need, when the machine has that much; a picture that needs
+  // more fails at once, as libjpeg fails when it would need a backing store.
+  const std::uint64_t need = DecoderMemoryFor(WholeImageBlocksOf(d.info));
+  if (need > DecoderMemoryBound()) Fail(d, JERR_NO_BACKING_STORE);
+  d.info.mem->max_memory_to_use = static_cast<long>(need);
   d.info.scale_num = static_cast<unsigned int>(eighths);
   d.info.scale_denom = 8;
   d.info.out_color_space = space;
@@ -200,13 +266,15 @@ QImage::Format FormatOf(J_COLOR_SPACE space, JpegPixels pixels) {
   return space == JCS_GRAYSCALE ? QImage::Format_Grayscale8 : QImage::Format_RGB888;
 }
 
-DecodedImage DecodeBytes(const std::vector<unsigned char>& bytes, int eighths, JpegPixels pixels) {
+DecodedImage DecodeBytes(const std::vector<unsigned char>& bytes, int eighths, JpegPixels pixels,
+                         const std::atomic<bool>* stop) {
   Session session;
   Decompressor& d = *session;
   DecodedImage result;
   if (!ReadHeader(d, bytes.data(), bytes.size()) ||
-      !Start(d, eighths, OutputSpace(d.info.jpeg_color_space, pixels))) {
-    result.failure = session.Failure();
+      !Start(d, eighths, OutputSpace(d.info.jpeg_color_space, pixels), stop)) {
+    result.stopped = d.stopped;
+    if (!result.stopped) result.failure = session.Failure();
     return result;
   }
   const J_COLOR_SPACE space = d.info.out_color_space;
@@ -221,6 +289,10 @@ DecodedImage DecodeBytes(const std::vector<unsigned char>& bytes, int eighths, J
   const std::ptrdiff_t stride = image.bytesPerLine();
   if (!ReadRows(d, bits, stride, scratch.empty() ? nullptr : scratch.data(),
                 pixels == JpegPixels::kRaster)) {
+    if (d.stopped) {
+      result.stopped = true;
+      return result;
+    }
     result.failure = session.Failure();
     // Black in either layout; Format_RGB32 wants its unused byte at 0xff.
     for (int y = static_cast<int>(d.info.output_scanline); y < image.height(); ++y) {
@@ -272,7 +344,39 @@ std::vector<unsigned char> ReadWholeFile(const std::string& path, store::FileIde
   return bytes;
 }
 
+std::atomic<std::uint64_t> memoryBound{0};
+
+std::uint64_t MachineMemory() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  std::uint64_t bound = pages > 0 && pageSize > 0 ? static_cast<std::uint64_t>(pages) *
+                                                        static_cast<std::uint64_t>(pageSize)
+                                                  : std::uint64_t{1} << 32;
+  for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    struct rlimit limit {};
+    if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+      bound = std::min<std::uint64_t>(bound, limit.rlim_cur);
+    }
+  }
+  return bound;
+}
+
 }  // namespace
+
+std::uint64_t DecoderMemoryBound() {
+  static const std::uint64_t machine = MachineMemory();
+  const std::uint64_t set = memoryBound.load(std::memory_order_relaxed);
+  // libjpeg keeps the bound in a long.
+  return std::min<std::uint64_t>(set != 0 ? set : machine, LONG_MAX);
+}
+
+void SetDecoderMemoryBound(std::uint64_t bytes) {
+  memoryBound.store(bytes, std::memory_order_relaxed);
+}
+
+std::uint64_t DecoderMemoryFor(std::uint64_t blocks) {
+  return blocks * sizeof(JBLOCK) + kJpegWorkingMemory;
+}
 
 Error JpegError(int messageCode) {
   return Error("JPEG error #" + std::to_string(messageCode));
@@ -328,10 +432,20 @@ JpegPicture JpegPicture::FromBytes(std::vector<unsigned char> bytes) {
   if (!bytes.empty()) {
     Session session;
     Decompressor& d = *session;
-    if (!ReadHeader(d, bytes.data(), bytes.size())) throw JpegError(session.Failure());
+    if (!ReadHeader(d, bytes.data(), bytes.size(), true)) throw JpegError(session.Failure());
     picture.width_ = static_cast<int>(d.info.image_width);
     picture.height_ = static_cast<int>(d.info.image_height);
     picture.grey_ = d.info.jpeg_color_space == JCS_GRAYSCALE;
+    picture.cmyk_ = d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;
+    picture.wholeImageBlocks_ = WholeImageBlocksOf(d.info);
+    JOCTET* icc = nullptr;
+    unsigned int iccSize = 0;
+    // Markers that cannot be read are as good as none: the picture is shown as stored.
+    if (ReadMarkers(d, &picture.orientation_, &icc, &iccSize) && icc) {
+      picture.icc_ =
+          QByteArray(reinterpret_cast<const char*>(icc), static_cast<qsizetype>(iccSize));
+    }
+    std::free(icc);
   }
   picture.bytes_ = std::make_shared<const std::vector<unsigned char>>(std::move(bytes));
   return picture;
@@ -349,9 +463,14 @@ QImage JpegPicture::DecodeFull(JpegPixels pixels) const {
   return std::move(decoded.image);
 }
 
-DecodedImage JpegPicture::DecodeAtScale(int eighths, JpegPixels pixels) const {
+QSize JpegPicture::UprightSize() const {
+  return kit::UprightSize(QSize(width_, height_), orientation_);
+}
+
+DecodedImage JpegPicture::DecodeAtScale(int eighths, JpegPixels pixels,
+                                        const std::atomic<bool>* stop) const {
   static const std::vector<unsigned char> kNothing;
-  return DecodeBytes(bytes_ ? *bytes_ : kNothing, std::clamp(eighths, 1, 16), pixels);
+  return DecodeBytes(bytes_ ? *bytes_ : kNothing, std::clamp(eighths, 1, 16), pixels, stop);
 }
 
 }  // namespace velmora::kit

@@ -1,10 +1,13 @@
 #pragma once
 // JPEG pictures through libjpeg's decompression interface: the header when a
-// file is loaded, the pixels, scaled in the DCT, when they are needed.
+// file is loaded (with the EXIF orientation and the ICC profile it carries), the
+// pixels, scaled in the DCT, when they are needed.
 
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QSize>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,11 +19,26 @@
 namespace velmora::kit {
 
 // Pictures with more pixels are refused at their header: libjpeg itself accepts
-// 65500 × 65500, whose full-size pixels alone would take 12.9 GB.
-inline constexpr std::uint64_t kMaxJpegPixels = 100'000'000;
-// What libjpeg may allocate for one decode. Only multi-scan (progressive) files
-// keep a whole-image buffer; one larger than this fails the decode instead.
-inline constexpr long kMaxJpegDecoderMemory = 256L * 1024 * 1024;
+// 65500 × 65500, whose full-size pixels alone would take 12.9 GB. The largest
+// camera and phone photos (200 MP) pass.
+inline constexpr std::uint64_t kMaxJpegPixels = 200'000'000;
+// What a decode may allocate beside a multi-scan picture's coefficients: the
+// decoder's row buffers and tables, a few megabytes even for the widest picture.
+inline constexpr std::uint64_t kJpegWorkingMemory = 64ULL * 1024 * 1024;
+
+// The memory one decode may take at most: the machine's physical memory, or the
+// process's own limit (RLIMIT_AS, RLIMIT_DATA) where that is lower. A decode
+// whose picture needs more fails with libjpeg's JERR_NO_BACKING_STORE before it
+// allocates anything of that size.
+std::uint64_t DecoderMemoryBound();
+// Puts a lower bound in place of the machine's, for tests and fuzzing; 0 goes
+// back to the machine's.
+void SetDecoderMemoryBound(std::uint64_t bytes);
+// What libjpeg is allowed for decoding this picture: its coefficient buffers when
+// it has several scans (a progressive picture keeps every coefficient until its
+// last scan), plus kJpegWorkingMemory. `blocks` is the sum over the components of
+// their block grids; see JpegPicture::WholeImageBlocks.
+std::uint64_t DecoderMemoryFor(std::uint64_t blocks);
 
 // Picture files larger than this are refused without being read: far beyond any
 // picture meant to flash for a tenth of a second, and within what a machine can
@@ -56,6 +74,8 @@ enum class JpegPixels {
 struct DecodedImage {
   QImage image;
   int failure = 0;
+  // The decode was given up because the caller asked it to stop; `image` is null.
+  bool stopped = false;
 };
 
 // A JPEG file held in memory with its header read; the pixels are decoded on demand.
@@ -70,9 +90,21 @@ class JpegPicture {
   // The same for bytes already in memory.
   static JpegPicture FromBytes(std::vector<unsigned char> bytes);
 
+  // The size as stored, before the EXIF orientation.
   int Width() const { return width_; }
   int Height() const { return height_; }
   bool IsGrey() const { return grey_; }
+  bool IsCmyk() const { return cmyk_; }
+  // The EXIF orientation, 1 … 8 (1 also when the file has none or a damaged one).
+  int Orientation() const { return orientation_; }
+  // The size the picture is seen at, turned upright by its orientation.
+  QSize UprightSize() const;
+  // The embedded ICC profile, assembled from its APP2 markers; empty when there is none
+  // or its markers do not make a whole one.
+  const QByteArray& IccProfile() const { return icc_; }
+  // The number of 8 × 8 blocks a multi-scan picture keeps for its whole image, each
+  // component's grid rounded up to whole MCUs; 0 for a single-scan picture.
+  std::uint64_t WholeImageBlocks() const { return wholeImageBlocks_; }
   // The file read, as it was while it was read (empty for FromBytes).
   const store::FileIdentity& Source() const { return source_; }
 
@@ -81,9 +113,11 @@ class JpegPicture {
   QImage Decode(QSize area, JpegPixels pixels = JpegPixels::kNative) const;
   // Decoded at full size, as a naive viewer does it. Raises "JPEG error #n".
   QImage DecodeFull(JpegPixels pixels = JpegPixels::kNative) const;
-  // Decoded at scale eighths / 8 (held to 1 … 16). Never raises: a failure is
-  // returned beside what was decoded before it.
-  DecodedImage DecodeAtScale(int eighths, JpegPixels pixels = JpegPixels::kNative) const;
+  // Decoded at scale eighths / 8 (held to 1 … 16), as stored: neither turned
+  // nor colour-managed. Never raises: a failure is returned beside what was
+  // decoded before it. A decode is given up soon after `stop` turns true.
+  DecodedImage DecodeAtScale(int eighths, JpegPixels pixels = JpegPixels::kNative,
+                             const std::atomic<bool>* stop = nullptr) const;
 
  private:
   std::shared_ptr<const std::vector<unsigned char>> bytes_;
@@ -91,6 +125,10 @@ class JpegPicture {
   int width_ = 0;
   int height_ = 0;
   bool grey_ = false;
+  bool cmyk_ = false;
+  int orientation_ = 1;
+  QByteArray icc_;
+  std::uint64_t wholeImageBlocks_ = 0;
 };
 
 }  // namespace velmora::kit

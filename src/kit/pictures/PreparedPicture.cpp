@@ -1,46 +1,75 @@
 #include "kit/pictures/PreparedPicture.h"
 
+#include "kit/pictures/ColourProfile.h"
 #include "kit/pictures/Jpeg.h"
+#include "kit/pictures/Orientation.h"
 
 namespace velmora::kit {
 
 PreparedPicture PreparedPicture::Prepare(const std::string& path, QSize area, qreal ratio) {
+  return Prepare(path, area, Options{.ratio = ratio});
+}
+
+PreparedPicture PreparedPicture::Prepare(const std::string& path, QSize area,
+                                         const Options& options) {
   const JpegPicture picture = JpegPicture::LoadFromFile(path);
   PreparedPicture prepared;
   prepared.path_ = path;
   prepared.source_ = picture.Source();
   prepared.area_ = area;
-  prepared.ratio_ = ratio > 0 ? ratio : 1;
-  prepared.pictureSize_ = QSize(picture.Width(), picture.Height());
+  prepared.ratio_ = options.ratio > 0 ? options.ratio : 1;
+  prepared.orientation_ = picture.Orientation();
+  // The placement rule works on the picture as it is seen: upright.
+  const QSize upright = picture.UprightSize();
+  prepared.pictureSize_ = upright;
   prepared.placement_ =
-      PlacePicture(picture.Width(), picture.Height(), area.width(), area.height());
+      PlacePicture(upright.width(), upright.height(), area.width(), area.height());
   // On a screen of more device pixels than logical ones the picture is fitted to the
   // device pixels themselves: scaling a logical-sized image up would blur it.
   const QSize deviceArea(qRound(area.width() * prepared.ratio_),
                          qRound(area.height() * prepared.ratio_));
   prepared.devicePlacement_ =
-      PlacePicture(picture.Width(), picture.Height(), deviceArea.width(), deviceArea.height());
+      PlacePicture(upright.width(), upright.height(), deviceArea.width(), deviceArea.height());
 
-  const int eighths = ChooseScale(picture.Width(), picture.Height(), deviceArea);
-  DecodedImage decoded = picture.DecodeAtScale(eighths, JpegPixels::kRaster);
+  const int eighths = ChooseScale(upright.width(), upright.height(), deviceArea);
+  DecodedImage decoded = picture.DecodeAtScale(eighths, JpegPixels::kRaster, options.stop);
+  if (decoded.stopped) {
+    prepared.stopped_ = true;
+    return prepared;
+  }
   prepared.failure_ = decoded.failure;
   const QSize size = prepared.devicePlacement_.size();
   if (decoded.image.isNull() || size.isEmpty()) return prepared;
   // The DCT scale came as close as eighths allow; the rest of the way is a
-  // smooth scale, done here so that drawing only copies.
-  prepared.image_ =
-      decoded.image.size() == size
+  // smooth scale, done here so that drawing only copies. It is done before the
+  // picture is turned, on the stored sides, and before the colours are
+  // converted, so that both work on the fewest pixels.
+  const QSize stored = SwapsSides(prepared.orientation_) ? size.transposed() : size;
+  QImage image =
+      decoded.image.size() == stored
           ? std::move(decoded.image)
-          : decoded.image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                .convertToFormat(QImage::Format_RGB32);
+          : decoded.image.scaled(stored, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  image = Upright(std::move(image), prepared.orientation_);
+  if (image.format() != QImage::Format_RGB32) image.convertTo(QImage::Format_RGB32);
+  // CMYK pictures keep their own conversion, right for the files that have them.
+  if (!picture.IsCmyk()) {
+    prepared.colourConverted_ =
+        ApplyColourProfile(image, picture.IccProfile(), picture.IsGrey(), options.screen);
+  }
+  prepared.image_ = std::move(image);
   prepared.image_.setDevicePixelRatio(prepared.ratio_);
   return prepared;
 }
 
 std::optional<PreparedPicture> PreparedPicture::TryPrepare(const std::string& path, QSize area,
                                                            qreal ratio) {
+  return TryPrepare(path, area, Options{.ratio = ratio});
+}
+
+std::optional<PreparedPicture> PreparedPicture::TryPrepare(const std::string& path, QSize area,
+                                                           const Options& options) {
   try {
-    return Prepare(path, area, ratio);
+    return Prepare(path, area, options);
   } catch (const Error&) {
     return std::nullopt;
   }

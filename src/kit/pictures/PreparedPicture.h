@@ -1,10 +1,13 @@
 #pragma once
-// A picture loaded, decoded and fitted to its drawing area ahead of its flash,
-// so that showing it costs one stat() and a plain copy of pixels.
+// A picture loaded, decoded, turned upright, converted to the screen's colours
+// and fitted to its drawing area ahead of its flash, so that showing it costs
+// one stat() and a plain copy of pixels.
 
+#include <QColorSpace>
 #include <QImage>
 #include <QRect>
 #include <QSize>
+#include <atomic>
 #include <optional>
 #include <string>
 
@@ -14,17 +17,32 @@ namespace velmora::kit {
 
 class PreparedPicture {
  public:
+  // What a preparation is given beside the file and the area.
+  struct Options {
+    // Device pixels to a logical one on the screen the picture is for.
+    qreal ratio = 1;
+    // The screen's colour space, which an embedded ICC profile is converted to.
+    QColorSpace screen = QColorSpace(QColorSpace::SRgb);
+    // Turning true makes the preparation give up soon; it then returns a Stopped() one.
+    const std::atomic<bool>* stop = nullptr;
+  };
+
   // Loads the JPEG file and decodes it for `area` (the size the image fills, in
   // the window's logical pixels) on a screen of `ratio` device pixels to a
-  // logical one, so that it is drawn at the screen's full resolution.
+  // logical one, so that it is drawn at the screen's full resolution. The
+  // picture is turned upright by its EXIF orientation, and its ICC profile, if
+  // any, is applied, before it is placed.
   // Raises what loading raises: "Cannot open file ..." or "JPEG error #n" for a
   // bad header. A failure of the decode itself is kept, not raised, so that it
   // can be reported when the picture is first drawn.
   static PreparedPicture Prepare(const std::string& path, QSize area, qreal ratio = 1);
+  static PreparedPicture Prepare(const std::string& path, QSize area, const Options& options);
   // The same, with nothing when the file cannot be loaded: the flash that
   // wants the picture then loads it itself and reports the failure.
   static std::optional<PreparedPicture> TryPrepare(const std::string& path, QSize area,
                                                    qreal ratio = 1);
+  static std::optional<PreparedPicture> TryPrepare(const std::string& path, QSize area,
+                                                   const Options& options);
 
   const std::string& Path() const { return path_; }
   QSize Area() const { return area_; }
@@ -35,8 +53,14 @@ class PreparedPicture {
   // Whether the file is still the one that was read: one stat(), no reading.
   bool StillCurrent() const;
 
-  // The picture's own size, as its header gives it.
+  // The picture's own size, as its header gives it, turned upright.
   QSize PictureSize() const { return pictureSize_; }
+  // The EXIF orientation it was turned upright by (1: as stored).
+  int Orientation() const { return orientation_; }
+  // Whether its ICC profile was applied to the pixels.
+  bool ColourConverted() const { return colourConverted_; }
+  // The preparation was given up when asked to stop: nothing here is to be used.
+  bool Stopped() const { return stopped_; }
   // Where the picture goes in the area, by the placement rule, in logical pixels.
   QRect Placement() const { return placement_; }
   // The same place in device pixels, over the area's device size; its size is the image's.
@@ -63,6 +87,9 @@ class PreparedPicture {
   QRect devicePlacement_;
   QImage image_;
   int failure_ = 0;
+  int orientation_ = 1;
+  bool colourConverted_ = false;
+  bool stopped_ = false;
 };
 
 }  // namespace velmora::kit

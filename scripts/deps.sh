@@ -3,8 +3,8 @@
 set -euo pipefail
 
 # What building the program needs (fontconfig's headers for reading its configuration ahead at
-# start-up); each use adds its own.
-base=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg62-turbo-dev libgl-dev libfontconfig-dev)
+# start-up, Qt's translation tools for compiling its words into it); each use adds its own.
+base=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg62-turbo-dev libgl-dev libfontconfig-dev qt6-l10n-tools)
 case "${1:-}" in
   # run.sh builds the program alone, with its fonts.
   --run) packages=("${base[@]}" fonts-liberation2 fontconfig) ;;
@@ -14,9 +14,11 @@ case "${1:-}" in
   --package) packages=("${base[@]}" dpkg-dev file lintian desktop-file-utils appstream) ;;
   # Tests and benchmarks; the end-to-end tests drive the program in Xvfb under openbox, and set
   # the desktop's resolution (xrdb) and its screens (xrandr); scripts/lint.sh checks the
-  # sources with clang-format and clang-tidy.
+  # sources with clang-format and clang-tidy. The language tests check Qt's own words in Russian
+  # (qt6-translations-l10n) and type under a Russian keyboard layout (setxkbmap).
   *) packages=("${base[@]}" libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 fontconfig
-               xvfb openbox xdotool libx11-dev x11-xserver-utils clang-format clang-tidy) ;;
+               xvfb openbox xdotool libx11-dev x11-xserver-utils x11-xkb-utils clang-format clang-tidy
+               qt6-translations-l10n) ;;
 esac
 
 missing=()

@@ -408,9 +408,8 @@ TEST_F(EndToEnd, AutoRunShowsAUtf8TextAsItsCp1251Twin) {
           // rarely catch one line on two shots in a row.
           const QRect window = session_->Geometry(*display);
           const int top = window.height() * 2 / 5;
-          const QImage shot = session_->Grab(
-              QRect(window.x() + 2, window.y() + top, window.width() - 4,
-                    window.height() - top - 2));
+          const QImage shot = session_->Grab(QRect(window.x() + 2, window.y() + top,
+                                                   window.width() - 4, window.height() - top - 2));
           int left = shot.width(), right = -1;
           for (int y = 0; y < shot.height(); ++y) {
             const auto* row = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
@@ -778,6 +777,35 @@ TEST_F(EndToEnd, TheReaderPausesResumesAndReadsInFullScreenWithRealKeys) {
   ASSERT_TRUE(session_->Keys(*display, {"alt+F4"}));
   EXPECT_TRUE(session_->WaitGone(*display));
   EXPECT_TRUE(program_.Running());
+}
+
+// With a Cyrillic layout switched on, the key I, which types "ш" there, still toggles the
+// progress line: the display keys go by the key, not by the letter.
+TEST_F(EndToEnd, TheKeyITogglesTheProgressLineUnderACyrillicLayout) {
+  const CommandResult layout = session_->Run({"setxkbmap", "-layout", "us,ru"});
+  ASSERT_TRUE(layout.Ok()) << "setxkbmap: " << layout.err;
+  const std::string path = folder_->WriteText(kTextName, kText);
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  std::optional<WindowId> display;
+  ASSERT_NO_FATAL_FAILURE(StartAutoRun(path, display));
+  ASSERT_TRUE(WaitUntil([&] { return PanelPainted(session_->GrabWindow(*display)); }));
+  // The progress line stands at the top right, above the text label.
+  const auto progressInk = [&] {
+    const QImage shot = session_->GrabWindow(*display);
+    const QRect above(shot.width() / 2, 3, shot.width() / 2 - 6, shot.height() * 2 / 5 - 6);
+    return CountPixels(shot, above,
+                       [](QRgb pixel) { return (pixel & 0xffffff) != (kBackground & 0xffffff); });
+  };
+  ASSERT_EQ(progressInk(), 0);
+
+  ASSERT_TRUE(session_->LockKeyboardGroup(1)) << "the Russian layout could not be switched on";
+  // The Russian layout's "ш" lies on the key I alone; xdotool types it with that key in the
+  // layout's group, as the keyboard does.
+  ASSERT_TRUE(session_->Keys(*display, {"Cyrillic_sha"}));
+  EXPECT_TRUE(WaitUntil([&] { return progressInk() > 0; })) << "the progress line did not show";
+  ASSERT_TRUE(session_->Keys(*display, {"Cyrillic_sha"}));
+  EXPECT_TRUE(WaitUntil([&] { return progressInk() == 0; })) << "the progress line did not go";
+  ASSERT_TRUE(session_->LockKeyboardGroup(0));
 }
 
 }  // namespace

@@ -8,9 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QImage>
+#include <QLibraryInfo>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -807,6 +810,60 @@ TEST_F(EndToEnd, TheKeyITogglesTheProgressLineUnderACyrillicLayout) {
   EXPECT_TRUE(WaitUntil([&] { return progressInk() == 0; })) << "the progress line did not go";
   ASSERT_TRUE(session_->LockKeyboardGroup(0));
 }
+
+// The locale the programs a test starts take from their environment, for as long as it lives.
+class LocaleEnvironment {
+ public:
+  explicit LocaleEnvironment(const char* lang) {
+    for (const char* name : {"LANG", "LC_ALL", "LC_MESSAGES", "LANGUAGE"}) {
+      if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
+      ::unsetenv(name);
+    }
+    ::setenv("LANG", lang, 1);
+  }
+  ~LocaleEnvironment() {
+    ::unsetenv("LANG");
+    for (const auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
+  }
+  LocaleEnvironment(const LocaleEnvironment&) = delete;
+  LocaleEnvironment& operator=(const LocaleEnvironment&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+struct LocaleCase {
+  const char* name;
+  const char* lang;
+  const char* openTitle;  // the open dialog's title, Qt's own word
+};
+
+class InLocale : public EndToEnd, public ::testing::WithParamInterface<LocaleCase> {};
+
+// Started under the user's locale, the program shows Qt's open dialog in the locale's language
+// (Qt's Russian words come with Debian's qt6-translations-l10n), and its own captions as they
+// are in every language.
+TEST_P(InLocale, TheOpenDialogSpeaksTheLocalesLanguageBesideTheSameCaptions) {
+  const LocaleCase& locale = GetParam();
+  if (std::string(locale.lang).starts_with("ru") &&
+      !QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_ru.qm")) {
+    GTEST_SKIP() << "Qt's Russian translations are not installed";
+  }
+  const LocaleEnvironment environment(locale.lang);
+  ASSERT_NO_FATAL_FAILURE(StartProgram());  // the settings window "Velmora", its sample drawn
+  ASSERT_TRUE(session_->Click(settings_, kBrowseButton.center()));  // "Обзор..."
+  const auto dialog = session_->FindWindow(std::string("^") + locale.openTitle + "$");
+  ASSERT_TRUE(dialog) << "no open dialog titled " << locale.openTitle;
+  ASSERT_TRUE(session_->Keys(*dialog, {"Escape"}));
+  EXPECT_TRUE(session_->WaitGone(*dialog));
+  EXPECT_EQ(session_->WindowName(settings_), "Velmora");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, InLocale,
+                         ::testing::Values(LocaleCase{"Russian", "ru_RU.UTF-8", "Открыть"},
+                                           LocaleCase{"English", "en_US.UTF-8", "Open"},
+                                           LocaleCase{"German", "de_DE.UTF-8", "Open"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace velmora::e2e

@@ -15,6 +15,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ struct Words {
   std::vector<std::string> keys;  // lines of the list of keys
   std::string emptyFolder;        // the report of an Auto run on an empty reading folder
 };
+
+void PrintTo(const Words& words, std::ostream* out) {
+  *out << words.name;
+}
 
 const std::vector<Words>& Languages() {
   static const std::vector<Words> languages = {
@@ -274,6 +279,10 @@ struct LayoutKey {
   quint32 scanCode;
   bool toggles;  // whether it toggles the progress line
 };
+
+void PrintTo(const LayoutKey& key, std::ostream* out) {
+  *out << key.name;
+}
 
 class KeyByKeyTest : public testing::AppFixture, public ::testing::WithParamInterface<LayoutKey> {
  protected:

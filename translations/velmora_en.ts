@@ -127,6 +127,70 @@
         <source>Sc&amp;ript:</source>
         <translation>Sc&amp;ript:</translation>
     </message>
+    <message>
+        <source>Black</source>
+        <translation>Black</translation>
+    </message>
+    <message>
+        <source>Maroon</source>
+        <translation>Maroon</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Green</translation>
+    </message>
+    <message>
+        <source>Olive</source>
+        <translation>Olive</translation>
+    </message>
+    <message>
+        <source>Navy</source>
+        <translation>Navy</translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>Purple</translation>
+    </message>
+    <message>
+        <source>Teal</source>
+        <translation>Teal</translation>
+    </message>
+    <message>
+        <source>Gray</source>
+        <translation>Gray</translation>
+    </message>
+    <message>
+        <source>Silver</source>
+        <translation>Silver</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>Red</translation>
+    </message>
+    <message>
+        <source>Lime</source>
+        <translation>Lime</translation>
+    </message>
+    <message>
+        <source>Yellow</source>
+        <translation>Yellow</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <source>Fuchsia</source>
+        <translation>Fuchsia</translation>
+    </message>
+    <message>
+        <source>Aqua</source>
+        <translation>Aqua</translation>
+    </message>
+    <message>
+        <source>White</source>
+        <translation>White</translation>
+    </message>
 </context>
 <context>
     <name>MessageBoxPresenter</name>
@@ -211,6 +275,7 @@
     </message>
     <message>
         <source>Progress line</source>
+        <extracomment>The key I; a Russian keyboard shows its Cyrillic letter beside it.</extracomment>
         <translation>Progress line</translation>
     </message>
     <message>
@@ -236,6 +301,10 @@
     <message>
         <source>Double click</source>
         <translation>Double click</translation>
+    </message>
+    <message>
+        <source>I</source>
+        <translation>I</translation>
     </message>
 </context>
 </TS>

@@ -127,6 +127,70 @@
         <source>Sc&amp;ript:</source>
         <translation>На&amp;бор символов:</translation>
     </message>
+    <message>
+        <source>Black</source>
+        <translation>Чёрный</translation>
+    </message>
+    <message>
+        <source>Maroon</source>
+        <translation>Бордовый</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Зелёный</translation>
+    </message>
+    <message>
+        <source>Olive</source>
+        <translation>Оливковый</translation>
+    </message>
+    <message>
+        <source>Navy</source>
+        <translation>Тёмно-синий</translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>Пурпурный</translation>
+    </message>
+    <message>
+        <source>Teal</source>
+        <translation>Сине-зелёный</translation>
+    </message>
+    <message>
+        <source>Gray</source>
+        <translation>Серый</translation>
+    </message>
+    <message>
+        <source>Silver</source>
+        <translation>Серебристый</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>Красный</translation>
+    </message>
+    <message>
+        <source>Lime</source>
+        <translation>Ярко-зелёный</translation>
+    </message>
+    <message>
+        <source>Yellow</source>
+        <translation>Жёлтый</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Синий</translation>
+    </message>
+    <message>
+        <source>Fuchsia</source>
+        <translation>Фуксия</translation>
+    </message>
+    <message>
+        <source>Aqua</source>
+        <translation>Голубой</translation>
+    </message>
+    <message>
+        <source>White</source>
+        <translation>Белый</translation>
+    </message>
 </context>
 <context>
     <name>MessageBoxPresenter</name>
@@ -212,6 +276,7 @@
     </message>
     <message>
         <source>Progress line</source>
+        <extracomment>The key I; a Russian keyboard shows its Cyrillic letter beside it.</extracomment>
         <translation>Ход чтения</translation>
     </message>
     <message>
@@ -237,6 +302,10 @@
     <message>
         <source>Double click</source>
         <translation>Двойной щелчок</translation>
+    </message>
+    <message>
+        <source>I</source>
+        <translation>I (Ш)</translation>
     </message>
 </context>
 </TS>

@@ -79,14 +79,17 @@ TForm2::TForm2() : TForm("Form2") {
 
   PopupMenu1 = std::make_unique<TPopupMenu>("PopupMenu1");
   MenuItem1  = PopupMenu1->Add("MenuItem1",  Tr("TForm2", "Pause"),         Tr("TForm2", "Space"));
-  MenuItem2  = PopupMenu1->Add("MenuItem2",  Tr("TForm2", "Next line"),     Tr("TForm2", "Right, Down"));
-  MenuItem3  = PopupMenu1->Add("MenuItem3",  Tr("TForm2", "Previous line"), Tr("TForm2", "Left, Up"));
+  MenuItem2  = PopupMenu1->Add("MenuItem2",  Tr("TForm2", "Next line"),
+                               Tr("TForm2", "Right, Down"));
+  MenuItem3  = PopupMenu1->Add("MenuItem3",  Tr("TForm2", "Previous line"),
+                               Tr("TForm2", "Left, Up"));
   MenuItem4  = PopupMenu1->Add("MenuItem4",  Tr("TForm2", "First line"),    "Home");
   MenuItem5  = PopupMenu1->Add("MenuItem5",  Tr("TForm2", "Last line"),     "End");
   MenuItem6  = PopupMenu1->Add("MenuItem6",  Tr("TForm2", "Faster"),        "+");
   MenuItem7  = PopupMenu1->Add("MenuItem7",  Tr("TForm2", "Slower"),        "−");
   MenuItem8  = PopupMenu1->Add("MenuItem8",  Tr("TForm2", "Full screen"),   "F11");
-  MenuItem9  = PopupMenu1->Add("MenuItem9",  Tr("TForm2", "Progress line"), "I");
+  // The key I: a Russian keyboard shows its Cyrillic letter beside it.
+  MenuItem9  = PopupMenu1->Add("MenuItem9",  Tr("TForm2", "Progress line"), Tr("TForm2", "I"));
   MenuItem10 = PopupMenu1->Add("MenuItem10", Tr("TForm2", "Keys"),          "F1, ?");
   MenuItem1->SetChecked(false);
   MenuItem8->SetChecked(false);

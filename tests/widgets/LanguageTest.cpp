@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -66,10 +67,10 @@ const std::vector<Words>& Languages() {
        kRussian,
        {"Пауза\tПробел", "Следующая строка\tВправо, Вниз", "Предыдущая строка\tВлево, Вверх",
         "Первая строка\tHome", "Последняя строка\tEnd", "Быстрее\t+", "Медленнее\t\u2212",
-        "Во весь экран\tF11", "Ход чтения\tI", "Клавиши\tF1, ?"},
+        "Во весь экран\tF11", "Ход чтения\tI (Ш)", "Клавиши\tF1, ?"},
        "100 мс на строку",
        "строка 1 из 5 \u00b7 100 мс на строку \u00b7 осталось около 0:00",
-       {"Пробел\tПауза", "Вправо, Вниз\tСледующая строка", "I\tХод чтения",
+       {"Пробел\tПауза", "Вправо, Вниз\tСледующая строка", "I (Ш)\tХод чтения",
         "Esc\tВыйти из полноэкранного режима", "Двойной щелчок\tВо весь экран"},
        "В папке для чтения «%1To_read» нет ни одного текста."},
   };
@@ -209,6 +210,9 @@ TEST_F(DialogWordsTest, TheFontDialogSpeaksTheProgramsLanguage) {
   for (int row = 0; row < list->count(); ++row) styles << list->item(row)->text();
   EXPECT_EQ(styles, QStringList({"Обычный", "Курсив", "Полужирный", "Полужирный курсив"}));
   EXPECT_EQ(window.findChild<QComboBox*>("ScriptList")->itemText(1), "Кириллица");
+  const auto* colors = window.findChild<QComboBox*>("ColorList");
+  EXPECT_EQ(colors->itemText(0), "Чёрный");
+  EXPECT_EQ(colors->itemText(15), "Белый");
 }
 
 TEST_F(DialogWordsTest, TheErrorBoxCountsRepeatsInTheLanguage) {
@@ -241,9 +245,9 @@ TEST_F(DialogWordsTest, TheErrorBoxCountsRepeatsInTheLanguage) {
   }
 }
 
-// Qt's own words (the open dialog's, the message box's) come from Qt's translations, where the
-// system has them (Debian's qt6-translations-l10n).
-TEST_F(DialogWordsTest, TheOpenDialogsWordsAreQtsInTheLanguage) {
+// Qt's own words (the open dialog's, the colour dialog's, the message box's) come from Qt's
+// translations, where the system has them (Debian's qt6-translations-l10n).
+TEST_F(DialogWordsTest, TheOpenAndColourDialogsAndTheMessageBoxSpeakQtsWordsInTheLanguage) {
   const kit::Translations russian(kRussian);
   if (!russian.HasQtTranslations()) GTEST_SKIP() << "Qt's Russian translations are not installed";
   kit::TOpenDialog dialog("OpenDialog1");
@@ -259,6 +263,8 @@ TEST_F(DialogWordsTest, TheOpenDialogsWordsAreQtsInTheLanguage) {
 
   QMessageBox box(QMessageBox::Critical, "Velmora", "x", QMessageBox::Ok | QMessageBox::Cancel);
   EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), "Отмена");
+  const QColorDialog colors;
+  EXPECT_EQ(colors.windowTitle(), "Выбор цвета");
 }
 
 TEST_F(DialogWordsTest, EnglishLeavesQtsWordsAsTheyAre) {

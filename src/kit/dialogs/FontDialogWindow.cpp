@@ -18,8 +18,10 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <initializer_list>
+#include <string_view>
 
 namespace velmora::kit {
 
@@ -64,6 +66,34 @@ const char* const kStyleNames[] = {QT_TRANSLATE_NOOP("FontDialogWindow", "Regula
                                    QT_TRANSLATE_NOOP("FontDialogWindow", "Italic"),
                                    QT_TRANSLATE_NOOP("FontDialogWindow", "Bold"),
                                    QT_TRANSLATE_NOOP("FontDialogWindow", "Bold Italic")};
+
+// The names of the standard colours as the colour list shows them, in the order of
+// kStandardColors; the words for the translations (the settings window's list keeps its names).
+constexpr std::array<const char*, kStandardColors.size()> kColorNames = {
+    QT_TRANSLATE_NOOP("FontDialogWindow", "Black"),
+    QT_TRANSLATE_NOOP("FontDialogWindow", "Maroon"),
+    QT_TRANSLATE_NOOP("FontDialogWindow", "Green"),
+    QT_TRANSLATE_NOOP("FontDialogWindow", "Olive"),
+    QT_TRANSLATE_NOOP("FontDialogWindow", "Navy"),
+    QT_TRANSLATE_NOOP("FontDialogWindow", "Purple"),
+    QT_TRANSLATE_NOOP("FontDialogWindow", "Teal"),
+    QT_TRANSLATE_NOOP("FontDialogWindow", "Gray"),
+    QT_TRANSLATE_NOOP("FontDialogWindow", "Silver"),
+    QT_TRANSLATE_NOOP("FontDialogWindow", "Red"),
+    QT_TRANSLATE_NOOP("FontDialogWindow", "Lime"),
+    QT_TRANSLATE_NOOP("FontDialogWindow", "Yellow"),
+    QT_TRANSLATE_NOOP("FontDialogWindow", "Blue"),
+    QT_TRANSLATE_NOOP("FontDialogWindow", "Fuchsia"),
+    QT_TRANSLATE_NOOP("FontDialogWindow", "Aqua"),
+    QT_TRANSLATE_NOOP("FontDialogWindow", "White")};
+static_assert(
+    [] {
+      for (std::size_t row = 0; row < kStandardColors.size(); ++row) {
+        if (std::string_view(kColorNames[row]) != kStandardColors[row].name) return false;
+      }
+      return true;
+    }(),
+    "the colour names follow kStandardColors");
 
 // A word of the window's own (a row of a list), in the user's language.
 QString Words(const char* source) {
@@ -234,11 +264,12 @@ void FontDialogWindow::BuildWidgets() {
       new QCheckBox(QCoreApplication::translate("FontDialogWindow", "&Underline"), effects));
   colorList_ = Named("ColorList", new QComboBox(effects));
   colorList_->setIconSize(kSwatchSize);
-  for (const NamedColor& color : kStandardColors) {
-    colorList_->addItem(Swatch(color.value), QString::fromLatin1(color.name));
+  for (std::size_t row = 0; row < kStandardColors.size(); ++row) {
+    colorList_->addItem(Swatch(kStandardColors[row].value), Words(kColorNames[row]));
   }
 
-  auto* sampleGroup = new QGroupBox(QCoreApplication::translate("FontDialogWindow", "Sample"), this);
+  auto* sampleGroup =
+      new QGroupBox(QCoreApplication::translate("FontDialogWindow", "Sample"), this);
   sample_ = Named("Sample", new FontSampleView(sampleGroup));
 
   scriptList_ = Named("ScriptList", new QComboBox(this));

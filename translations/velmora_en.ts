@@ -275,7 +275,6 @@
     </message>
     <message>
         <source>Progress line</source>
-        <extracomment>The key I; a Russian keyboard shows its Cyrillic letter beside it.</extracomment>
         <translation>Progress line</translation>
     </message>
     <message>

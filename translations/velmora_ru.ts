@@ -276,7 +276,6 @@
     </message>
     <message>
         <source>Progress line</source>
-        <extracomment>The key I; a Russian keyboard shows its Cyrillic letter beside it.</extracomment>
         <translation>Ход чтения</translation>
     </message>
     <message>

@@ -64,7 +64,6 @@ class TApplication {
   DialogDriver& Dialogs() { return *seams_.dialogs; }
   const ScreenMetrics& Screen() const { return *seams_.screen; }
   ErrorReport& Report() { return report_; }
-  const Translations& Language() const { return translations_; }
 
   // Runs a handler the way the event loop does: a failure ends the handler
   // and goes to the error report, offering `alternative` beside OK when it has

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Unit1/Unit1.h"
@@ -334,6 +335,25 @@ TEST(LatinCharacterTest, ALetterOfAnotherScriptIsTheUsLayoutsLetterOfItsKey) {
   EXPECT_EQ(kit::LatinCharacter(U'?', 61), U'?');
   EXPECT_EQ(kit::LatinCharacter(U'ш', 65), U'ш');  // no letter key of the US layout
   EXPECT_EQ(kit::LatinCharacter(0, 31), 0u);
+}
+
+TEST(FormatTest, PutsTheArgumentsBytesInPlaceOfTheirNumbers) {
+  struct Case {
+    const char* text;
+    std::vector<std::string_view> args;
+    std::string out;
+  };
+  for (const Case& c : {
+           Case{"%2 of %1", {"5", "1"}, "1 of 5"},
+           Case{"«%1»", {"/p/\xC0\xFF"}, "«/p/\xC0\xFF»"},  // bytes that are not UTF-8 stay
+           Case{"%1%", {"%2"}, "%2%"},                      // an argument is not read again
+           Case{"%3 %0 %", {"a", "b"}, "%3 %0 %"},          // no such argument: as it stands
+       }) {
+    std::string out;
+    if (c.args.size() == 1) out = kit::Format(c.text, {c.args[0]});
+    if (c.args.size() == 2) out = kit::Format(c.text, {c.args[0], c.args[1]});
+    EXPECT_EQ(out, c.out) << c.text;
+  }
 }
 
 TEST(LanguageOfTest, RussianUnderARussianLocaleEnglishUnderAnyOther) {

@@ -24,8 +24,8 @@ Translations::~Translations() {
   if (programLoaded_) QCoreApplication::removeTranslator(&program_);
 }
 
-std::string Tr(const char* context, const char* source, int n) {
-  return QCoreApplication::translate(context, source, nullptr, n).toStdString();
+std::string Tr(const char* context, const char* source) {
+  return QCoreApplication::translate(context, source).toStdString();
 }
 
 std::string Format(std::string_view text, std::initializer_list<std::string_view> args) {

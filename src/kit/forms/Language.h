@@ -37,9 +37,9 @@ class Translations {
 };
 
 // A text of the program's own in the user's language, in UTF-8. `context` groups the texts of
-// one window or component in the translation files; `n`, when not negative, chooses the plural
-// form and stands for %n.
-std::string Tr(const char* context, const char* source, int n = -1);
+// one window or component in the translation files; lupdate finds the calls as it finds Qt's
+// translate() (translations/CMakeLists.txt).
+std::string Tr(const char* context, const char* source);
 
 // `text` with %1, %2, … replaced by the arguments' bytes, as they are (a path that is not UTF-8
 // keeps its bytes).

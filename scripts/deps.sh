@@ -18,10 +18,12 @@ case "${1:-}" in
   # Tests and benchmarks; the end-to-end tests drive the program in Xvfb under openbox, and set
   # the desktop's resolution (xrdb) and its screens (xrandr); scripts/lint.sh checks the
   # sources with clang-format and clang-tidy, and reuse the licensing of every file; the picture
-  # tests and benchmarks compare with djpeg (libjpeg-turbo-progs).
+  # tests and benchmarks compare with djpeg (libjpeg-turbo-progs). The language tests check Qt's
+  # own words in Russian (qt6-translations-l10n) and type under a Russian keyboard layout
+  # (setxkbmap, in x11-xkb-utils).
   *) packages=("${base[@]}" libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 fontconfig
-               xvfb openbox xdotool libx11-dev x11-xserver-utils clang-format clang-tidy reuse
-               libjpeg-turbo-progs) ;;
+               xvfb openbox xdotool libx11-dev x11-xserver-utils x11-xkb-utils clang-format
+               clang-tidy reuse libjpeg-turbo-progs qt6-translations-l10n) ;;
 esac
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "Unit2/Unit2.h"
 #include "kit/forms/Application.h"
+#include "kit/forms/Language.h"
 #include "store/Error.h"
 #include "store/files/Paths.h"
 
@@ -197,7 +198,8 @@ void TForm1::BitBtn4Click(TObject*) {
   if (RadioGroup1->ItemIndex() != 0) return;
   const int count = FileListBox1->Items().Count();
   if (count == 0) {
-    throw Error("The reading folder \"" + ReadingFolder() + "\" holds no text to read");
+    throw Error(
+        Format(Tr("TForm1", "The reading folder \"%1\" holds no text to read"), {ReadingFolder()}));
   }
   const int i = Application->Random().Draw(count);
   Form2->SetCaption(store::JoinPath(ReadingFolder(), FileListBox1->Items().Item(i)));

@@ -5,6 +5,7 @@
 
 #include "Unit1/Unit1.h"
 #include "kit/forms/Application.h"
+#include "kit/forms/Language.h"
 #include "store/files/Paths.h"
 
 namespace velmora {
@@ -77,16 +78,19 @@ TForm2::TForm2() : TForm("Form2") {
   Timer4->SetEnabled(false);
 
   PopupMenu1 = std::make_unique<TPopupMenu>("PopupMenu1");
-  MenuItem1  = PopupMenu1->Add("MenuItem1",  u8"Pause",         u8"Space");
-  MenuItem2  = PopupMenu1->Add("MenuItem2",  u8"Next line",     u8"Right, Down");
-  MenuItem3  = PopupMenu1->Add("MenuItem3",  u8"Previous line", u8"Left, Up");
-  MenuItem4  = PopupMenu1->Add("MenuItem4",  u8"First line",    u8"Home");
-  MenuItem5  = PopupMenu1->Add("MenuItem5",  u8"Last line",     u8"End");
-  MenuItem6  = PopupMenu1->Add("MenuItem6",  u8"Faster",        u8"+");
-  MenuItem7  = PopupMenu1->Add("MenuItem7",  u8"Slower",        u8"−");
-  MenuItem8  = PopupMenu1->Add("MenuItem8",  u8"Full screen",   u8"F11");
-  MenuItem9  = PopupMenu1->Add("MenuItem9",  u8"Progress line", u8"I");
-  MenuItem10 = PopupMenu1->Add("MenuItem10", u8"Keys",          u8"F1, ?");
+  MenuItem1  = PopupMenu1->Add("MenuItem1",  Tr("TForm2", "Pause"),         Tr("TForm2", "Space"));
+  MenuItem2  = PopupMenu1->Add("MenuItem2",  Tr("TForm2", "Next line"),
+                               Tr("TForm2", "Right, Down"));
+  MenuItem3  = PopupMenu1->Add("MenuItem3",  Tr("TForm2", "Previous line"),
+                               Tr("TForm2", "Left, Up"));
+  MenuItem4  = PopupMenu1->Add("MenuItem4",  Tr("TForm2", "First line"),    "Home");
+  MenuItem5  = PopupMenu1->Add("MenuItem5",  Tr("TForm2", "Last line"),     "End");
+  MenuItem6  = PopupMenu1->Add("MenuItem6",  Tr("TForm2", "Faster"),        "+");
+  MenuItem7  = PopupMenu1->Add("MenuItem7",  Tr("TForm2", "Slower"),        "−");
+  MenuItem8  = PopupMenu1->Add("MenuItem8",  Tr("TForm2", "Full screen"),   "F11");
+  // The key I: a Russian keyboard shows its Cyrillic letter beside it.
+  MenuItem9  = PopupMenu1->Add("MenuItem9",  Tr("TForm2", "Progress line"), Tr("TForm2", "I"));
+  MenuItem10 = PopupMenu1->Add("MenuItem10", Tr("TForm2", "Keys"),          "F1, ?");
   MenuItem1->SetChecked(false);
   MenuItem8->SetChecked(false);
   MenuItem9->SetChecked(false);
@@ -224,7 +228,8 @@ void TForm2::FormKeyDown(TObject*, TKeyDown& key) {
     case TKey::Other:
       break;
   }
-  switch (key.character) {
+  // By the key's Latin meaning: I is the progress line on a Cyrillic or Greek layout too.
+  switch (key.latin) {
     case U'+':
     case U'=':
       ChangePace(-1);
@@ -335,7 +340,7 @@ void TForm2::ShowPace() {
 }
 
 std::string TForm2::PaceText(std::uint32_t intervalMs) {
-  return std::to_string(intervalMs) + " ms a line";
+  return Format(Tr("TForm2", "%1 ms a line"), {std::to_string(intervalMs)});
 }
 
 std::string TForm2::ProgressText(int line, int count, std::uint32_t intervalMs) {
@@ -346,8 +351,8 @@ std::string TForm2::ProgressText(int line, int count, std::uint32_t intervalMs) 
   char time[32];
   std::snprintf(time, sizeof time, "%llu:%02llu", static_cast<unsigned long long>(seconds / 60),
                 static_cast<unsigned long long>(seconds % 60));
-  return "line " + std::to_string(line) + " of " + std::to_string(count) + " \u00b7 " +
-         PaceText(intervalMs) + " \u00b7 about " + time + " left";
+  return Format(Tr("TForm2", "line %1 of %2 \u00b7 %3 \u00b7 about %4 left"),
+                {std::to_string(line), std::to_string(count), PaceText(intervalMs), time});
 }
 
 void TForm2::ToggleFullScreen() {
@@ -373,7 +378,8 @@ std::string TForm2::KeysText() const {
   std::string text;
   for (const auto& item : PopupMenu1->Items())
     text += item->ShortCut() + "\t" + item->Caption() + "\n";
-  return text + "Escape\tLeave full screen\nDouble click\tFull screen";
+  return text + Tr("TForm2", "Escape") + "\t" + Tr("TForm2", "Leave full screen") + "\n" +
+         Tr("TForm2", "Double click") + "\t" + Tr("TForm2", "Full screen");
 }
 
 void TForm2::ShowKeys() {

@@ -29,7 +29,6 @@ int main(int, char** argv) {
   int argc = 1;
   char* args[] = {argv[0], nullptr};
   QApplication qt(argc, args);
-  velmora::kit::InstallTranslation(qt, QStringLiteral("velmora"));
   fonts.Wait();
 
   velmora::kit::TApplication application;

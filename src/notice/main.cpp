@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   } else {
     application = std::make_unique<QApplication>(qtArgc, qtArgv);
   }
-  velmora::kit::InstallTranslation(*application, QStringLiteral("velmora-notice"));
+  velmora::kit::InstallTranslation(*application, QStringLiteral("velmora"));
   // Qt's own texts (the OK button) in the user's language, when Qt's translations are there.
   velmora::kit::InstallTranslation(*application, QStringLiteral("qtbase"),
                                    QLibraryInfo::path(QLibraryInfo::TranslationsPath));

@@ -8,9 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QImage>
+#include <QLibraryInfo>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -504,9 +507,8 @@ TEST_F(EndToEnd, AutoRunShowsAUtf8TextAsItsCp1251Twin) {
           // rarely catch one line on two shots in a row.
           const QRect window = session_->Geometry(*display);
           const int top = window.height() * 2 / 5;
-          const QImage shot = session_->Grab(
-              QRect(window.x() + 2, window.y() + top, window.width() - 4,
-                    window.height() - top - 2));
+          const QImage shot = session_->Grab(QRect(window.x() + 2, window.y() + top,
+                                                   window.width() - 4, window.height() - top - 2));
           int left = shot.width(), right = -1;
           for (int y = 0; y < shot.height(); ++y) {
             const auto* row = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
@@ -875,6 +877,89 @@ TEST_F(EndToEnd, TheReaderPausesResumesAndReadsInFullScreenWithRealKeys) {
   EXPECT_TRUE(session_->WaitGone(*display));
   EXPECT_TRUE(program_.Running());
 }
+
+// With a Cyrillic layout switched on, the key I, which types "ш" there, still toggles the
+// progress line: the display keys go by the key, not by the letter.
+TEST_F(EndToEnd, TheKeyITogglesTheProgressLineUnderACyrillicLayout) {
+  const CommandResult layout = session_->Run({"setxkbmap", "-layout", "us,ru"});
+  ASSERT_TRUE(layout.Ok()) << "setxkbmap: " << layout.err;
+  const std::string path = folder_->WriteText(kTextName, kText);
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  std::optional<WindowId> display;
+  ASSERT_NO_FATAL_FAILURE(StartAutoRun(path, display));
+  ASSERT_TRUE(WaitUntil([&] { return PanelPainted(session_->GrabWindow(*display)); }));
+  // The progress line stands at the top right, above the text label.
+  const auto progressInk = [&] {
+    const QImage shot = session_->GrabWindow(*display);
+    const QRect above(shot.width() / 2, 3, shot.width() / 2 - 6, shot.height() * 2 / 5 - 6);
+    return CountPixels(shot, above,
+                       [](QRgb pixel) { return (pixel & 0xffffff) != (kBackground & 0xffffff); });
+  };
+  ASSERT_EQ(progressInk(), 0);
+
+  ASSERT_TRUE(session_->LockKeyboardGroup(1)) << "the Russian layout could not be switched on";
+  // The Russian layout's "ш" lies on the key I alone; xdotool types it with that key in the
+  // layout's group, as the keyboard does.
+  ASSERT_TRUE(session_->Keys(*display, {"Cyrillic_sha"}));
+  EXPECT_TRUE(WaitUntil([&] { return progressInk() > 0; })) << "the progress line did not show";
+  ASSERT_TRUE(session_->Keys(*display, {"Cyrillic_sha"}));
+  EXPECT_TRUE(WaitUntil([&] { return progressInk() == 0; })) << "the progress line did not go";
+  ASSERT_TRUE(session_->LockKeyboardGroup(0));
+}
+
+// The locale the programs a test starts take from their environment, for as long as it lives.
+class LocaleEnvironment {
+ public:
+  explicit LocaleEnvironment(const char* lang) {
+    for (const char* name : {"LANG", "LC_ALL", "LC_MESSAGES", "LANGUAGE"}) {
+      if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
+      ::unsetenv(name);
+    }
+    ::setenv("LANG", lang, 1);
+  }
+  ~LocaleEnvironment() {
+    ::unsetenv("LANG");
+    for (const auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
+  }
+  LocaleEnvironment(const LocaleEnvironment&) = delete;
+  LocaleEnvironment& operator=(const LocaleEnvironment&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+struct LocaleCase {
+  const char* name;
+  const char* lang;
+  const char* openTitle;  // the open dialog's title, Qt's own word
+};
+
+class InLocale : public EndToEnd, public ::testing::WithParamInterface<LocaleCase> {};
+
+// Started under the user's locale, the program shows Qt's open dialog in the locale's language
+// (Qt's Russian words come with Debian's qt6-translations-l10n), and its own captions as they
+// are in every language.
+TEST_P(InLocale, TheOpenDialogSpeaksTheLocalesLanguageBesideTheSameCaptions) {
+  const LocaleCase& locale = GetParam();
+  if (std::string(locale.lang).starts_with("ru") &&
+      !QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_ru.qm")) {
+    GTEST_SKIP() << "Qt's Russian translations are not installed";
+  }
+  const LocaleEnvironment environment(locale.lang);
+  ASSERT_NO_FATAL_FAILURE(StartProgram());  // the settings window "Velmora", its sample drawn
+  ASSERT_TRUE(session_->Click(settings_, kBrowseButton.center()));  // "Обзор..."
+  const auto dialog = session_->FindWindow(std::string("^") + locale.openTitle + "$");
+  ASSERT_TRUE(dialog) << "no open dialog titled " << locale.openTitle;
+  ASSERT_TRUE(session_->Keys(*dialog, {"Escape"}));
+  EXPECT_TRUE(session_->WaitGone(*dialog));
+  EXPECT_EQ(session_->WindowName(settings_), "Velmora");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, InLocale,
+                         ::testing::Values(LocaleCase{"Russian", "ru_RU.UTF-8", "Открыть"},
+                                           LocaleCase{"English", "en_US.UTF-8", "Open"},
+                                           LocaleCase{"German", "de_DE.UTF-8", "Open"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace velmora::e2e

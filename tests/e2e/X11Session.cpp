@@ -21,6 +21,7 @@
 
 // Xlib comes last: its macros (None, Bool, Status, ...) would clash with the
 // headers above.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -689,6 +690,14 @@ bool X11Session::Keys(WindowId window, const std::vector<std::string>& keys) con
   std::vector<std::string> argv = {"xdotool", "key", "--clearmodifiers", "--delay", "30"};
   argv.insert(argv.end(), keys.begin(), keys.end());
   return Run(argv).Ok();
+}
+
+bool X11Session::LockKeyboardGroup(int group) const {
+  if (!XkbLockGroup(x_->display, XkbUseCoreKbd, static_cast<unsigned>(group))) return false;
+  return WaitUntil([&] {
+    XkbStateRec state{};
+    return XkbGetState(x_->display, XkbUseCoreKbd, &state) == Success && state.group == group;
+  });
 }
 
 bool X11Session::Click(WindowId window, QPoint at) const {

@@ -33,6 +33,7 @@
 //   Activate, Keys, Click    real input (XTEST, through xdotool) to a window the
 //                            window manager has activated; key names are
 //                            xdotool's ("Tab", "shift+Tab", "Return", "alt+F4").
+//   LockKeyboardGroup        switches the keyboard's layout group, as a layout switch does.
 //   RequestClose             what a window's close box sends it.
 //   Grab, GrabWindow         what is on the screen in a rectangle, or in a
 //                            window's client area, as a QImage.
@@ -224,6 +225,9 @@ class X11Session {
   bool Activate(WindowId window) const;
   // Activates the window, then types the keys into it, one after another.
   bool Keys(WindowId window, const std::vector<std::string>& keys) const;
+  // Makes the keyboard type in group `group` (0 the first layout of `setxkbmap -layout us,ru`, 1
+  // the second), as the user's layout switch does; whether the server took it.
+  bool LockKeyboardGroup(int group) const;
   // Activates the window and clicks the left button at a client position.
   bool Click(WindowId window, QPoint at) const;
   // Sends the window the request to close that the window manager's close box sends; it

@@ -136,7 +136,7 @@ TEST_F(ErrorReportTest, AFailedCloseOfTheMainWindowOffersToEndWithoutItsHandler)
   main->Close();
   ASSERT_EQ(report->boxes.size(), 3u);
   EXPECT_EQ(report->boxes[2].text, "Unable to write to /x/Config.ini.");
-  EXPECT_EQ(report->boxes[2].alternative, "Закрыть без сохранения");
+  EXPECT_EQ(report->boxes[2].alternative, "Close without saving");
   report->CloseBox();
   EXPECT_TRUE(main->isVisible());
   EXPECT_FALSE(app->Terminating());

@@ -112,7 +112,7 @@ KeepCurrentDirectory::~KeepCurrentDirectory() {
   std::filesystem::current_path(saved_, ignored);
 }
 
-AppFixture::AppFixture() {
+AppFixture::AppFixture(const QLocale& locale) {
   folder.MakeFolder("To_read");
   kit::Seams seams;
   auto clockSeam = std::make_unique<kit::ManualClock>();
@@ -131,6 +131,7 @@ AppFixture::AppFixture() {
   seams.dialogs = std::move(dialogSeam);
   seams.screen = std::move(screenSeam);
   seams.programFolder = folder.Path();
+  seams.locale = locale;
   app = std::make_unique<kit::TApplication>(std::move(seams));
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include <deque>
 #include <functional>
 #include <memory>
@@ -120,7 +122,9 @@ class AppFixture : public ::testing::Test {
  protected:
   using Lines = std::vector<std::string>;
 
-  AppFixture();
+  AppFixture() : AppFixture(QLocale()) {}
+  // An application that speaks the language of `locale`.
+  explicit AppFixture(const QLocale& locale);
   ~AppFixture() override;
 
   // Makes both windows as the program entry does.

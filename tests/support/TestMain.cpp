@@ -1,11 +1,13 @@
 // Every test program starts here: widgets run on Qt's offscreen platform
-// with a fixed 1920 × 1080 screen at 96 pixels per inch.
+// with a fixed 1920 × 1080 screen at 96 pixels per inch, and the program speaks English
+// whatever the locale of the machine, unless a test asks for another language.
 
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <cstdio>
 #include <cstdlib>
 
@@ -38,6 +40,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + layout);
   qInstallMessageHandler(QuietHandler);
   QApplication app(argc, argv);
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   const int result = RUN_ALL_TESTS();
   QFile::remove(QFile::decodeName(layout));
   return result;

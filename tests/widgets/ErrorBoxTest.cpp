@@ -172,7 +172,7 @@ TEST_F(ErrorBoxTest, ARefusedCloseOffersToEndTheProgramWithoutSaving) {
   EXPECT_EQ(box->defaultButton(), ok);
   EXPECT_EQ(box->escapeButton(), ok);
   QAbstractButton* leave = box->buttons()[0] == ok ? box->buttons()[1] : box->buttons()[0];
-  EXPECT_EQ(leave->text(), "Закрыть без сохранения");
+  EXPECT_EQ(leave->text(), "Close without saving");
 
   // OK: the window stays, and the program runs on.
   ok->click();

@@ -31,6 +31,12 @@ void TMenuItem::SetCaption(std::u8string_view caption, std::u8string_view shortC
   action_.setText(FromU8(caption) + QLatin1Char('\t') + FromU8(shortCut));
 }
 
+void TMenuItem::SetCaption(std::string_view caption, std::string_view shortCut) {
+  SetCaption(
+      std::u8string_view(reinterpret_cast<const char8_t*>(caption.data()), caption.size()),
+      std::u8string_view(reinterpret_cast<const char8_t*>(shortCut.data()), shortCut.size()));
+}
+
 void TMenuItem::Click() {
   if (OnClick) Application->Dispatch([this] { OnClick(this); });
 }
@@ -46,6 +52,13 @@ TMenuItem* TPopupMenu::Add(std::string name, std::u8string_view caption,
   items_.push_back(std::make_unique<TMenuItem>(std::move(name), *action));
   items_.back()->SetCaption(caption, shortCut);
   return items_.back().get();
+}
+
+TMenuItem* TPopupMenu::Add(std::string name, std::string_view caption, std::string_view shortCut) {
+  return Add(
+      std::move(name),
+      std::u8string_view(reinterpret_cast<const char8_t*>(caption.data()), caption.size()),
+      std::u8string_view(reinterpret_cast<const char8_t*>(shortCut.data()), shortCut.size()));
 }
 
 void TPopupMenu::Popup(QPoint screenPosition) {

@@ -27,6 +27,8 @@ class TMenuItem : public TComponent {
   const std::string& Caption() const { return caption_; }
   const std::string& ShortCut() const { return shortCut_; }
   void SetCaption(std::u8string_view caption, std::u8string_view shortCut);
+  // The same, from texts in UTF-8 held as chars (a translated text).
+  void SetCaption(std::string_view caption, std::string_view shortCut);
   // Chooses the item, as a click on it does.
   void Click();
 
@@ -46,6 +48,7 @@ class TPopupMenu : public TComponent {
 
   // Adds an item at the end; the menu owns it.
   TMenuItem* Add(std::string name, std::u8string_view caption, std::u8string_view shortCut);
+  TMenuItem* Add(std::string name, std::string_view caption, std::string_view shortCut);
   const std::vector<std::unique_ptr<TMenuItem>>& Items() const { return items_; }
 
   // Runs OnPopup, then opens the menu at a point of the screen and returns

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
@@ -17,8 +18,10 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <initializer_list>
+#include <string_view>
 
 namespace velmora::kit {
 
@@ -59,7 +62,43 @@ constexpr int kListedSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28
 constexpr int kMaxPoints = 1638;
 
 // Rows of the style list, chosen so that bold adds 2 and italic adds 1.
-const char* const kStyleNames[] = {"Regular", "Italic", "Bold", "Bold Italic"};
+const char* const kStyleNames[] = {QT_TRANSLATE_NOOP("FontDialogWindow", "Regular"),
+                                   QT_TRANSLATE_NOOP("FontDialogWindow", "Italic"),
+                                   QT_TRANSLATE_NOOP("FontDialogWindow", "Bold"),
+                                   QT_TRANSLATE_NOOP("FontDialogWindow", "Bold Italic")};
+
+// The names of the standard colours as the colour list shows them, in the order of
+// kStandardColors; the words for the translations (the settings window's list keeps its names).
+constexpr std::array<const char*, kStandardColors.size()> kColorNames = {
+    QT_TRANSLATE_NOOP("FontDialogWindow", "Black"),
+    QT_TRANSLATE_NOOP("FontDialogWindow", "Maroon"),
+    QT_TRANSLATE_NOOP("FontDialogWindow", "Green"),
+    QT_TRANSLATE_NOOP("FontDialogWindow", "Olive"),
+    QT_TRANSLATE_NOOP("FontDialogWindow", "Navy"),
+    QT_TRANSLATE_NOOP("FontDialogWindow", "Purple"),
+    QT_TRANSLATE_NOOP("FontDialogWindow", "Teal"),
+    QT_TRANSLATE_NOOP("FontDialogWindow", "Gray"),
+    QT_TRANSLATE_NOOP("FontDialogWindow", "Silver"),
+    QT_TRANSLATE_NOOP("FontDialogWindow", "Red"),
+    QT_TRANSLATE_NOOP("FontDialogWindow", "Lime"),
+    QT_TRANSLATE_NOOP("FontDialogWindow", "Yellow"),
+    QT_TRANSLATE_NOOP("FontDialogWindow", "Blue"),
+    QT_TRANSLATE_NOOP("FontDialogWindow", "Fuchsia"),
+    QT_TRANSLATE_NOOP("FontDialogWindow", "Aqua"),
+    QT_TRANSLATE_NOOP("FontDialogWindow", "White")};
+static_assert(
+    [] {
+      for (std::size_t row = 0; row < kStandardColors.size(); ++row) {
+        if (std::string_view(kColorNames[row]) != kStandardColors[row].name) return false;
+      }
+      return true;
+    }(),
+    "the colour names follow kStandardColors");
+
+// A word of the window's own (a row of a list), in the user's language.
+QString Words(const char* source) {
+  return QCoreApplication::translate("FontDialogWindow", source);
+}
 
 int StyleRow(bool bold, bool italic) {
   return (bold ? 2 : 0) + (italic ? 1 : 0);
@@ -79,7 +118,7 @@ QIcon Swatch(TColor color) {
 
 QStringList StyleRows() {
   QStringList rows;
-  for (const char* name : kStyleNames) rows << QString::fromLatin1(name);
+  for (const char* name : kStyleNames) rows << Words(name);
   return rows;
 }
 
@@ -148,22 +187,23 @@ const std::vector<NamedScript>& FontDialogScripts() {
   // Each sample pairs Latin letters with letters of the script itself, so
   // the box shows whether the face carries that script.
   static const std::vector<NamedScript> scripts = {
-      {"Western", ANSI_CHARSET, "AaBbYyZz"},
-      {"Cyrillic", RUSSIAN_CHARSET, "AaBbБбФф"},
-      {"Central European", EASTEUROPE_CHARSET, "AaBbÁáÔô"},
-      {"Greek", GREEK_CHARSET, "AaBbΑαΒβ"},
-      {"Turkish", TURKISH_CHARSET, "AaBbĞğŞş"},
-      {"Hebrew", HEBREW_CHARSET, "AaBbאבגד"},
-      {"Arabic", ARABIC_CHARSET, "AaBbأبجد"},
-      {"Baltic", BALTIC_CHARSET, "AaBbĀāŪū"},
-      {"Vietnamese", VIETNAMESE_CHARSET, "AaBbƯưƠơ"},
-      {"Thai", THAI_CHARSET, "AaBbกขฃค"},
-      {"OEM/DOS", OEM_CHARSET, "AaBb░▒▓█"},
-      {"Symbol", SYMBOL_CHARSET, "Symbol"},
-      {"Japanese", SHIFTJIS_CHARSET, "Aa亜あア"},
-      {"Hangul", HANGEUL_CHARSET, "Aa가나다"},
-      {"Chinese Simplified", GB2312_CHARSET, "AaBb微软中文"},
-      {"Chinese Traditional", CHINESEBIG5_CHARSET, "AaBb中文字型"},
+      {QT_TRANSLATE_NOOP("FontDialogWindow", "Western"), ANSI_CHARSET, "AaBbYyZz"},
+      {QT_TRANSLATE_NOOP("FontDialogWindow", "Cyrillic"), RUSSIAN_CHARSET, "AaBbБбФф"},
+      {QT_TRANSLATE_NOOP("FontDialogWindow", "Central European"), EASTEUROPE_CHARSET, "AaBbÁáÔô"},
+      {QT_TRANSLATE_NOOP("FontDialogWindow", "Greek"), GREEK_CHARSET, "AaBbΑαΒβ"},
+      {QT_TRANSLATE_NOOP("FontDialogWindow", "Turkish"), TURKISH_CHARSET, "AaBbĞğŞş"},
+      {QT_TRANSLATE_NOOP("FontDialogWindow", "Hebrew"), HEBREW_CHARSET, "AaBbאבגד"},
+      {QT_TRANSLATE_NOOP("FontDialogWindow", "Arabic"), ARABIC_CHARSET, "AaBbأبجد"},
+      {QT_TRANSLATE_NOOP("FontDialogWindow", "Baltic"), BALTIC_CHARSET, "AaBbĀāŪū"},
+      {QT_TRANSLATE_NOOP("FontDialogWindow", "Vietnamese"), VIETNAMESE_CHARSET, "AaBbƯưƠơ"},
+      {QT_TRANSLATE_NOOP("FontDialogWindow", "Thai"), THAI_CHARSET, "AaBbกขฃค"},
+      {QT_TRANSLATE_NOOP("FontDialogWindow", "OEM/DOS"), OEM_CHARSET, "AaBb░▒▓█"},
+      {QT_TRANSLATE_NOOP("FontDialogWindow", "Symbol"), SYMBOL_CHARSET, "Symbol"},
+      {QT_TRANSLATE_NOOP("FontDialogWindow", "Japanese"), SHIFTJIS_CHARSET, "Aa亜あア"},
+      {QT_TRANSLATE_NOOP("FontDialogWindow", "Hangul"), HANGEUL_CHARSET, "Aa가나다"},
+      {QT_TRANSLATE_NOOP("FontDialogWindow", "Chinese Simplified"), GB2312_CHARSET, "AaBb微软中文"},
+      {QT_TRANSLATE_NOOP("FontDialogWindow", "Chinese Traditional"), CHINESEBIG5_CHARSET,
+       "AaBb中文字型"},
   };
   return scripts;
 }
@@ -191,7 +231,7 @@ int ScriptRow(TFontCharset charset) {
 FontDialogWindow::FontDialogWindow(TFontDialog& dialog, QWidget* parent)
     : QDialog(parent), dialog_(dialog) {
   setObjectName(QString::fromStdString(dialog.Name()));
-  setWindowTitle(QStringLiteral("Font"));
+  setWindowTitle(QCoreApplication::translate("FontDialogWindow", "Font"));
   BuildWidgets();
   // The dialog starts from its own font, never from a control's.
   const TFont& font = dialog.Font();
@@ -217,39 +257,55 @@ void FontDialogWindow::BuildWidgets() {
   sizeEdit_->setValidator(new QIntValidator(1, kMaxPoints, sizeEdit_));
   sizeList_ = List(this, "SizeList", SizeRows(), {64, 120});
 
-  auto* effects = new QGroupBox(QStringLiteral("Effects"), this);
-  strikeOutBox_ = Named("StrikeOutBox", new QCheckBox(QStringLiteral("Stri&keout"), effects));
-  underlineBox_ = Named("UnderlineBox", new QCheckBox(QStringLiteral("&Underline"), effects));
+  auto* effects = new QGroupBox(QCoreApplication::translate("FontDialogWindow", "Effects"), this);
+  strikeOutBox_ = Named("StrikeOutBox",
+      new QCheckBox(QCoreApplication::translate("FontDialogWindow", "Stri&keout"), effects));
+  underlineBox_ = Named("UnderlineBox",
+      new QCheckBox(QCoreApplication::translate("FontDialogWindow", "&Underline"), effects));
   colorList_ = Named("ColorList", new QComboBox(effects));
   colorList_->setIconSize(kSwatchSize);
-  for (const NamedColor& color : kStandardColors) {
-    colorList_->addItem(Swatch(color.value), QString::fromLatin1(color.name));
+  for (std::size_t row = 0; row < kStandardColors.size(); ++row) {
+    colorList_->addItem(Swatch(kStandardColors[row].value), Words(kColorNames[row]));
   }
 
-  auto* sampleGroup = new QGroupBox(QStringLiteral("Sample"), this);
+  auto* sampleGroup =
+      new QGroupBox(QCoreApplication::translate("FontDialogWindow", "Sample"), this);
   sample_ = Named("Sample", new FontSampleView(sampleGroup));
 
   scriptList_ = Named("ScriptList", new QComboBox(this));
   for (const NamedScript& script : FontDialogScripts()) {
-    scriptList_->addItem(QString::fromLatin1(script.name));
+    scriptList_->addItem(Words(script.name));
   }
 
-  okButton_ = Named("OkButton", new QPushButton(QStringLiteral("OK"), this));
+  // OK and Cancel are Qt's own words, as in Qt's dialogs.
+  okButton_ = Named("OkButton",
+      new QPushButton(QCoreApplication::translate("QPlatformTheme", "OK"), this));
   okButton_->setDefault(true);
-  cancelButton_ = Named("CancelButton", new QPushButton(QStringLiteral("Cancel"), this));
-  applyButton_ = Named("ApplyButton", new QPushButton(QStringLiteral("&Apply"), this));
+  cancelButton_ = Named("CancelButton",
+      new QPushButton(QCoreApplication::translate("QPlatformTheme", "Cancel"), this));
+  applyButton_ = Named("ApplyButton",
+      new QPushButton(QCoreApplication::translate("FontDialogWindow", "&Apply"), this));
 
   // The layout: the face, style and size columns with the buttons beside
   // them, the effects below, and the sample over the script list.
-  auto* colorLabel = Label(effects, QStringLiteral("&Color:"), colorList_);
+  auto* colorLabel =
+      Label(effects, QCoreApplication::translate("FontDialogWindow", "&Color:"), colorList_);
   Stack(effects, {strikeOutBox_, underlineBox_, colorLabel, colorList_}, true);
   Stack(sampleGroup, {sample_}, false);
 
   auto* grid = new QGridLayout(this);
   grid->setSizeConstraint(QLayout::SetFixedSize);
-  grid->addWidget(Label(this, QStringLiteral("&Font:"), faceEdit_),        0, 0);
-  grid->addWidget(Label(this, QStringLiteral("Font st&yle:"), styleList_), 0, 1);
-  grid->addWidget(Label(this, QStringLiteral("&Size:"), sizeEdit_),        0, 2);
+  QLabel* faceLabel =
+      Label(this, QCoreApplication::translate("FontDialogWindow", "&Font:"), faceEdit_);
+  QLabel* styleLabel =
+      Label(this, QCoreApplication::translate("FontDialogWindow", "Font st&yle:"), styleList_);
+  QLabel* sizeLabel =
+      Label(this, QCoreApplication::translate("FontDialogWindow", "&Size:"), sizeEdit_);
+  QLabel* scriptLabel =
+      Label(this, QCoreApplication::translate("FontDialogWindow", "Sc&ript:"), scriptList_);
+  grid->addWidget(faceLabel,                                               0, 0);
+  grid->addWidget(styleLabel,                                              0, 1);
+  grid->addWidget(sizeLabel,                                               0, 2);
   grid->addWidget(faceEdit_,                                               1, 0);
   grid->addWidget(styleEdit_,                                              1, 1);
   grid->addWidget(sizeEdit_,                                               1, 2);
@@ -259,7 +315,7 @@ void FontDialogWindow::BuildWidgets() {
   grid->addLayout(Stack(nullptr, {okButton_, cancelButton_, applyButton_}, true), 0, 3, 3, 1);
   grid->addWidget(effects,                                                 3, 0, 3, 1);
   grid->addWidget(sampleGroup,                                             3, 1, 1, 3);
-  grid->addWidget(Label(this, QStringLiteral("Sc&ript:"), scriptList_),    4, 1, 1, 3);
+  grid->addWidget(scriptLabel,                                             4, 1, 1, 3);
   grid->addWidget(scriptList_,                                             5, 1, 1, 3);
 
   // The wiring.

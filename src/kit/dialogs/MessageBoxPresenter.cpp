@@ -74,10 +74,10 @@ class MessageBoxPresenter final : public ReportPresenter {
 
   void SetRepeats(int repeats) override {
     if (!box_) return;
-    box_->setInformativeText(
-        repeats == 1
-            ? QStringLiteral("Repeated once since this message appeared.")
-            : QStringLiteral("Repeated %1 times since this message appeared.").arg(repeats));
+    // The English translation says "once" for one time.
+    box_->setInformativeText(QCoreApplication::translate(
+        "MessageBoxPresenter", "Repeated %n time(s) since this message appeared.", nullptr,
+        repeats));
   }
 
  private:

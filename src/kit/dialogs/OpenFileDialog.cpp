@@ -133,7 +133,9 @@ void OpenFileDialog::Build() {
   auto* buttons = new QDialogButtonBox(Qt::Vertical, this);
   buttons->setObjectName(QStringLiteral("buttonBox"));
   QPushButton* open = buttons->addButton(Text("&Open"), QDialogButtonBox::AcceptRole);
-  buttons->addButton(Text("Cancel"), QDialogButtonBox::RejectRole);
+  // Qt's file dialog takes its Cancel from the platform's standard buttons.
+  buttons->addButton(QCoreApplication::translate("QPlatformTheme", "Cancel"),
+                     QDialogButtonBox::RejectRole);
   open->setDefault(true);
 
   auto* lookInLabel = new QLabel(Text("Look in:"), this);

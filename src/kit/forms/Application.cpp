@@ -57,6 +57,7 @@ Seams Complete(Seams seams) {
 
 TApplication::TApplication(Seams seams)
     : seams_(Complete(std::move(seams))),
+      translations_(seams_.locale),
       programFolder_(store::WithSeparator(seams_.programFolder.empty() ? ExecutableFolder()
                                                                        : seams_.programFolder)),
       report_(*seams_.report, ApplicationTitle(ExecutableName())) {

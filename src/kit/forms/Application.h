@@ -1,6 +1,7 @@
 #pragma once
 // The application object: owns the seams (time, random draw, error report,
-// dialogs, screen resolution), the program folder, and the main window, and runs the event loop.
+// dialogs, screen resolution), the program folder, the translators of the user's language, and
+// the main window, and runs the event loop.
 
 #include <QPointer>
 #include <functional>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "kit/dialogs/ErrorReport.h"
+#include "kit/forms/Language.h"
 #include "kit/forms/Seams.h"
 #include "kit/time/Scheduler.h"
 
@@ -23,6 +25,9 @@ struct Seams {
   std::unique_ptr<ScreenMetrics> screen;
   // Empty: the folder of the running executable.
   std::string programFolder;
+  // The locale whose language the program speaks: by default the default locale, which is the
+  // user's (from LANG and its kin) unless QLocale::setDefault changed it.
+  QLocale locale;
 };
 
 class TApplication {
@@ -67,6 +72,8 @@ class TApplication {
 
  private:
   Seams seams_;
+  // Made before anything that shows a text, and removed after it.
+  Translations translations_;
   std::string programFolder_;
   ErrorReport report_;
   // Held weakly: a main window deleted before the application, as tests do, must leave no

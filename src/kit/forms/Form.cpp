@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
+#include <utility>
 
 #include "kit/buttons/BitBtn.h"
 #include "kit/buttons/PopupMenu.h"
@@ -25,7 +26,7 @@ namespace {
 // written), the report offers the way out without it.
 ReportAlternative CloseWithoutHandler(TForm* form) {
   if (Application->MainForm() != form) return {};
-  return {QCoreApplication::translate("velmora::kit::TForm", "Закрыть без сохранения"),
+  return {QCoreApplication::translate("TForm", "Close without saving"),
           [form = QPointer<TForm>(form)] {
             if (form) form->hide();
             Application->Terminate();
@@ -33,6 +34,24 @@ ReportAlternative CloseWithoutHandler(TForm* form) {
 }
 
 }  // namespace
+
+char32_t LatinCharacter(char32_t typed, quint32 scanCode) {
+  if (typed == 0 || !QChar::isLetter(typed) || QChar::script(typed) == QChar::Script_Latin) {
+    return typed;
+  }
+  // The keys of the US layout's letter rows by their scan codes, which X11 and Wayland number
+  // alike (the kernel's key codes plus 8) whatever layout is in use.
+  static constexpr std::pair<quint32, char> kLetters[] = {
+      {24, 'q'}, {25, 'w'}, {26, 'e'}, {27, 'r'}, {28, 't'}, {29, 'y'}, {30, 'u'},
+      {31, 'i'}, {32, 'o'}, {33, 'p'}, {38, 'a'}, {39, 's'}, {40, 'd'}, {41, 'f'},
+      {42, 'g'}, {43, 'h'}, {44, 'j'}, {45, 'k'}, {46, 'l'}, {52, 'z'}, {53, 'x'},
+      {54, 'c'}, {55, 'v'}, {56, 'b'}, {57, 'n'}, {58, 'm'}};
+  for (const auto& [code, letter] : kLetters) {
+    if (code != scanCode) continue;
+    return char32_t(QChar::isUpper(typed) ? letter - 'a' + 'A' : letter);
+  }
+  return typed;
+}
 
 TForm::TForm(std::string name) : QWidget(nullptr), TControl(*this, std::move(name)) {
   setAttribute(Qt::WA_QuitOnClose, false);
@@ -258,6 +277,7 @@ bool TForm::DoKeyDown(const QKeyEvent& event) {
   }
   const QString text = event.text();
   if (!text.isEmpty() && text.at(0).isPrint()) key.character = text.toUcs4().front();
+  key.latin = LatinCharacter(key.character, event.nativeScanCode());
   key.repeat = event.isAutoRepeat();
   Application->Dispatch([&] { OnKeyDown(this, key); });
   return key.handled;

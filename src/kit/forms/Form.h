@@ -21,16 +21,24 @@ enum class TWindowState { wsNormal, wsMaximized };
 enum class TCloseAction { caNone, caHide };
 
 // The keys a window's key handler tells apart by name; any other key is
-// told by the character it types.
+// told by the character it types, or by `latin`.
 enum class TKey { Other, Space, Left, Right, Up, Down, Home, End, Escape, F1, F11 };
 
 // One key press as the key handler sees it.
 struct TKeyDown {
   TKey key = TKey::Other;
   char32_t character = 0;  // what the key types; 0 when it types nothing
-  bool repeat = false;     // a repeat of a key held down
-  bool handled = false;    // set by the handler: the window does nothing more with the key
+  // The key read on a Latin keyboard: what it types, except that a letter of another script (a
+  // Cyrillic or Greek layout's) is the character the same key types on the US layout, so that
+  // a letter key does its deed on any layout. 0 when it types nothing.
+  char32_t latin = 0;
+  bool repeat = false;   // a repeat of a key held down
+  bool handled = false;  // set by the handler: the window does nothing more with the key
 };
+
+// What a key typing `typed` means on a Latin keyboard (TKeyDown::latin), given the key's native
+// scan code (0 where the platform gives none: then the character itself).
+char32_t LatinCharacter(char32_t typed, quint32 scanCode);
 
 class TForm : public QWidget, public TControl {
  public:

@@ -3,8 +3,9 @@
 set -euo pipefail
 
 # What building the program needs (fontconfig's headers for reading its configuration ahead at
-# start-up); each use adds its own.
-base=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg62-turbo-dev libgl-dev libfontconfig-dev)
+# start-up, xcb's Present for showing the display window in whole frames); each use adds its own.
+base=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg62-turbo-dev libgl-dev libfontconfig-dev
+      libxcb-present-dev)
 case "${1:-}" in
   # run.sh builds the program alone, with its fonts.
   --run) packages=("${base[@]}" fonts-liberation2 fontconfig) ;;

@@ -93,11 +93,16 @@ TForm2::TForm2() : TForm("Form2") {
   SetPopupMenu(PopupMenu1.get());
 
   FinishLayout({});
+  Frames1 = TFramePresenter::For(*this);
 
   OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
   OnKeyDown = [this](TObject* sender, TKeyDown& key) { FormKeyDown(sender, key); };
   OnDblClick = Bind(this, &TForm2::FormDblClick);
-  Timer1->OnTimer = [this](TObject* sender) { Timer1Timer(sender); ShowProgress(); };
+  Timer1->OnTimer = [this](TObject* sender) {
+    Timer1Timer(sender);
+    ShowProgress();
+    Frames1->ShowFromNextFrame();
+  };
   Timer2->OnTimer = Bind(this, &TForm2::Timer2Timer);
   Timer3->OnTimer = Bind(this, &TForm2::Timer3Timer);
   Timer4->OnTimer = Bind(this, &TForm2::Timer4Timer);
@@ -151,6 +156,8 @@ void TForm2::ShowPicture(int number) {
   }
   Image1->SetVisible(true);
   Timer3->SetEnabled(true);
+  Frames1->Flash(Timer3->Tag() == 1 ? 1 : 2, std::int64_t(Timer3->Interval()) * 1000,
+                 {{&Label1->Widget()}, {&Image1->Widget()}});
 }
 
 void TForm2::Timer3Timer(TObject*) {
@@ -159,6 +166,7 @@ void TForm2::Timer3Timer(TObject*) {
     Timer3->SetEnabled(false);
     Label1->SetVisible(true);
     ShowProgress();
+    Frames1->FlashEnded();
   } else {
     Timer3->SetTag(Timer3->Tag() + 1);
   }
@@ -320,15 +328,18 @@ std::string TForm2::PaceText(std::uint32_t intervalMs) {
   return std::to_string(intervalMs) + " ms a line";
 }
 
-std::string TForm2::ProgressText(int index, int count, std::uint32_t intervalMs) {
+std::string TForm2::ProgressText(int index, int count, std::uint32_t intervalMs, int late) {
   const int line = ShownLine(index, count) + 1;
   const std::uint64_t left = std::uint64_t(std::max(count - line, 0)) * intervalMs;
   const std::uint64_t seconds = (left + 500) / 1000;
   char time[32];
   std::snprintf(time, sizeof time, "%llu:%02llu", static_cast<unsigned long long>(seconds / 60),
                 static_cast<unsigned long long>(seconds % 60));
+  const std::string lateText =
+      late == 0 ? ""
+                : " \u00b7 " + std::to_string(late) + (late == 1 ? " late frame" : " late frames");
   return "line " + std::to_string(line) + " of " + std::to_string(count) + " \u00b7 " +
-         PaceText(intervalMs) + " \u00b7 about " + time + " left";
+         PaceText(intervalMs) + " \u00b7 about " + time + " left" + lateText;
 }
 
 void TForm2::ToggleFullScreen() {
@@ -345,7 +356,8 @@ void TForm2::ShowProgress() {
     Overlay2->SetVisible(false);
     return;
   }
-  Overlay2->SetText(ProgressText(Timer1->Tag(), Form1->Memo1->Lines().Count(), Timer1->Interval()));
+  Overlay2->SetText(ProgressText(Timer1->Tag(), Form1->Memo1->Lines().Count(), Timer1->Interval(),
+                                 Frames1->LateFrames()));
   const bool room = !Overlay2->Widget().geometry().intersects(Label1->Widget().geometry());
   Overlay2->SetVisible(Label1->Visible() && room);
 }

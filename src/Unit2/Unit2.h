@@ -14,6 +14,7 @@
 #include "kit/controls/Overlay.h"
 #include "kit/controls/Panel.h"
 #include "kit/forms/Form.h"
+#include "kit/frames/FramePresenter.h"
 #include "kit/time/Timer.h"
 
 namespace velmora {
@@ -43,6 +44,7 @@ class TForm2 : public kit::TForm {
   kit::TMenuItem* MenuItem8;   // full screen
   kit::TMenuItem* MenuItem9;   // progress line; its check mark says whether it is on
   kit::TMenuItem* MenuItem10;  // keys
+  std::unique_ptr<kit::TFramePresenter> Frames1;  // how the window reaches the screen
 
   void Timer1Timer(kit::TObject* Sender);
   void Timer2Timer(kit::TObject* Sender);
@@ -73,8 +75,9 @@ class TForm2 : public kit::TForm {
   static int SteppedDelay(std::uint32_t intervalMs, int steps);
   static std::string PaceText(std::uint32_t intervalMs);
   // "line n of N · 100 ms a line · about m:ss left", for the line index
-  // (the next line to show) of a text of `count` lines.
-  static std::string ProgressText(int index, int count, std::uint32_t intervalMs);
+  // (the next line to show) of a text of `count` lines, and " · n late frames" after it
+  // once frames of the run came late.
+  static std::string ProgressText(int index, int count, std::uint32_t intervalMs, int late = 0);
 
   // Shows picture 1 or 2 in the text's place until the hide timer takes it away.
   void ShowPicture(int number);

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -20,8 +21,10 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/PresentProbe.h"
 #include "e2e/X11Session.h"
 #include "support/Ink.h"
+#include "support/JpegFixtures.h"
 
 // Rectangles and points in failure messages as numbers, not bytes.
 static void PrintTo(const QRect& r, std::ostream* out) {
@@ -647,6 +650,126 @@ TEST_F(EndToEnd, TheReaderPausesResumesAndReadsInFullScreenWithRealKeys) {
   EXPECT_TRUE(session_->WaitGone(*display));
   EXPECT_TRUE(program_.Running());
 }
+
+// What a frame showed in the band of the text's first rows: the picture, or the text.
+bool ShowsPicture(const QImage& patch) {
+  const int red = CountPixels(
+      patch, patch.rect(), [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60; });
+  return red * 2 > patch.width() * patch.height();
+}
+
+// The completions one a line: the window, serial, frame and time, and what the frame showed.
+std::string Describe(const std::vector<PresentProbe::Completion>& completions) {
+  std::string text;
+  for (const auto& c : completions) {
+    text += std::to_string(c.window) + " " + std::to_string(c.serial) + " " +
+            std::to_string(c.msc) + " " + std::to_string(c.ust) + (c.skipped ? " skipped" : "") +
+            (c.pixmap ? "" : " counter");
+    if (c.pixmap && !c.skipped) text += ShowsPicture(c.patch) ? " picture" : " text";
+    text += "\n";
+  }
+  return text;
+}
+
+// The flashes the frames showed, each as the frames its picture stayed, in order.
+std::vector<int> FlashLengths(const std::vector<PresentProbe::Completion>& completions) {
+  std::vector<int> lengths;
+  std::optional<std::uint64_t> since;
+  for (const auto& c : completions) {
+    if (!c.pixmap || c.skipped) continue;
+    const bool picture = ShowsPicture(c.patch);
+    if (picture && !since) since = c.msc;
+    if (!picture && since) {
+      lengths.push_back(int(c.msc - *since));
+      since.reset();
+    }
+  }
+  return lengths;
+}
+
+class Frames : public EndToEnd, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {}
+};
+
+// The display window's frames, watched by an X client of the test's own: every flash lasts
+// its whole frames, the first 100 ms and each later one 50 ms of the server's frame clock, and
+// every line comes to the screen in one frame.
+TEST_P(Frames, FlashesLastWholeFramesAndEveryLineCompletesOnce) {
+  const int fps = GetParam();
+  Desktop desktop;
+  desktop.fps = fps;
+  ASSERT_NO_FATAL_FAILURE(Open(desktop));
+  // Pictures on, a line every 200 ms, and pictures of one colour that nothing else has.
+  folder_->WriteFile("Config.ini",
+                     "[options]\r\nfonecolor=65535\r\nmanShowing=1\r\nDelay=20\r\n"
+                     "[font]\r\ncolor=8421504\r\n");
+  std::filesystem::create_directories(folder_->Path() + "/mandals");
+  for (const char* name : {"mandals/1.jpg", "mandals/2.jpg"}) {
+    const auto jpeg = testing::Flat(80, 40, {250, 0, 0, 0});
+    folder_->WriteFile(name, std::string(jpeg.begin(), jpeg.end()));
+  }
+  std::string text;
+  for (int i = 1; i <= 2000; ++i) text += "Line number " + std::to_string(i) + "\r\n";
+  const std::string path = folder_->WriteText("lines.txt", text);
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  std::optional<WindowId> display;
+  ASSERT_NO_FATAL_FAILURE(StartAutoRun(path, display));
+  ASSERT_TRUE(WaitUntil([&] { return Maximised(*display); }, milliseconds(3000)));
+  const QRect client = session_->Geometry(*display);
+  const QRect band(client.x() + 2, client.y() + client.height() * 2 / 5, client.width() - 4, 40);
+  // The progress line, top right: a late frame would add " · 1 late frame" to it.
+  ASSERT_TRUE(session_->Keys(*display, {"i"}));
+  const QRect progress(client.width() / 2, 0, client.width() / 2 - 2, client.height() / 5);
+  const auto progressWidth = [&] {
+    const auto [left, right] = InkColumns(session_->GrabWindow(*display), progress, kBackground);
+    return right < 0 ? -1 : right - left + 1;
+  };
+  int widthAtStart = -1;
+  ASSERT_TRUE(WaitUntil([&] { return (widthAtStart = progressWidth()) > 0; }));
+
+  std::string problem;
+  const auto probe = PresentProbe::Watch(session_->Display(), *display, band, problem);
+  ASSERT_TRUE(probe) << problem;
+  // Three flashes: the program's first and two more. A picture tick flashes 7 times in 15.
+  const bool flashed =
+      probe->WaitFor([](const auto& completions) { return FlashLengths(completions).size() >= 3; },
+                     milliseconds(240'000));
+  const auto completions = probe->Completions();
+  ASSERT_TRUE(flashed) << completions.size() << " completions, flashes of "
+                       << ::testing::PrintToString(FlashLengths(completions)) << " frames\n"
+                       << Describe(completions);
+  const int first = fps == 120 ? 12 : 6;
+  const int later = fps == 120 ? 6 : 3;
+  const std::vector<int> lengths = FlashLengths(completions);
+  EXPECT_EQ(lengths[0], first);
+  for (std::size_t i = 1; i < lengths.size(); ++i) EXPECT_EQ(lengths[i], later) << "flash " << i;
+
+  // Every frame of text shows a line the one before did not: one present a line.
+  int texts = 0;
+  QImage last;
+  for (const auto& c : completions) {
+    if (!c.pixmap || c.skipped) continue;
+    if (ShowsPicture(c.patch)) {
+      last = QImage();
+      continue;
+    }
+    EXPECT_NE(c.patch, last) << "frame " << c.msc << " shows the text of the frame before";
+    last = c.patch;
+    ++texts;
+  }
+  // A line every 200 ms, give or take the line the flashes bring back.
+  const std::uint64_t span = completions.back().ust - completions.front().ust;
+  EXPECT_NEAR(texts, double(span) / 200'000, 3.0 + 2.0 * double(lengths.size()));
+  // The progress line has kept its width, give or take the digits of the line's number.
+  int widthAtEnd = -1;
+  EXPECT_TRUE(WaitUntil([&] { return (widthAtEnd = progressWidth()) > 0; }));
+  EXPECT_NEAR(widthAtEnd, widthAtStart, 30) << "the progress line tells of late frames";
+  if (HasFailure()) std::cerr << "the frames:\n" << Describe(completions);
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameClock, Frames, ::testing::Values(60, 120),
+                         [](const auto& info) { return std::to_string(info.param) + "Hz"; });
 
 }  // namespace
 }  // namespace velmora::e2e

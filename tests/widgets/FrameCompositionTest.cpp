@@ -108,5 +108,28 @@ TEST_F(FrameCompositionTest, AFrameLeavesOutTheControlItIsToldTo) {
   EXPECT_EQ(kit::ComposeFrame(*Form2, 2).size(), whole.size() * 2);
 }
 
+TEST_F(FrameCompositionTest, OffTheXServerTheWindowPaintsItselfAsEver) {
+  // The offscreen platform has no frames to present: no surface lies over the window.
+  EXPECT_FALSE(Form2->Frames1->InFrames());
+  EXPECT_EQ(Form2->findChild<QWidget*>(QStringLiteral("FrameSurface")), nullptr);
+  EXPECT_EQ(Form2->Frames1->LateFrames(), 0);
+  EXPECT_FALSE(Form2->Panel1->Widget().testAttribute(Qt::WA_NativeWindow));
+}
+
+TEST(ProgressLineTest, LateFramesAreCountedAtTheEndOnceThereAreAny) {
+  struct Case {
+    int late;
+    const char* tail;
+  };
+  const Case cases[] = {
+      {0, "left"}, {1, "left \u00b7 1 late frame"}, {12, "left \u00b7 12 late frames"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.late);
+    EXPECT_EQ(
+        TForm2::ProgressText(1, 10, 100, c.late),
+        std::string("line 1 of 10 \u00b7 100 ms a line \u00b7 about 0:01 left") + (c.tail + 4));
+  }
+}
+
 }  // namespace
 }  // namespace velmora

@@ -67,11 +67,14 @@ class FrameSchedulerTest : public ::testing::Test {
  protected:
   // The look the window's controls have now: what a frame of no special look shows.
   QRgb controls = kText;
+  int line = 0;
   FakeServer server;
   FrameScheduler scheduler{server,
                            [this](const TFrameLook& look) {
-                             QImage image(1, 1, QImage::Format_RGB32);
-                             image.fill(look.shown.empty() ? controls : kTextAfter);
+                             // The look, and the line on show beside it.
+                             QImage image(2, 1, QImage::Format_RGB32);
+                             image.setPixel(0, 0, look.shown.empty() ? controls : kTextAfter);
+                             image.setPixel(1, 0, qRgb(line, 0, 0));
                              return image;
                            },
                            [] { return 1e6 / 60; }};
@@ -189,10 +192,12 @@ TEST_F(FrameSchedulerTest, AChangeDuringAFlashReplacesTheFrameThatEndsItNeverThe
   const std::uint64_t pictureAt = server.sent[server.sent.size() - 2].target;
   const std::uint64_t endAt = server.sent.back().target;
   // A line tick before the picture is on: the new line goes into the end, not the picture.
+  ++line;
   scheduler.Changed();
   EXPECT_EQ(server.sent.back().target, endAt);
   EXPECT_EQ(server.sent.back().look, kTextAfter);
   Run(20'000);
+  ++line;
   scheduler.Changed();  // and one while the picture is on
   EXPECT_EQ(server.sent.back().target, endAt);
   Run(40'000);
@@ -210,6 +215,7 @@ TEST_F(FrameSchedulerTest, UntilTheHideTickTheFramesShowTheTextThatEndsTheFlash)
   StartFlash(1);
   Run(100'000);  // the flash is over on the screen; the hide tick is late
   ASSERT_EQ(Flashes(), std::vector<int>{3});
+  ++line;
   scheduler.Changed();  // a line tick: the controls still show the picture
   EXPECT_EQ(server.sent.back().look, kTextAfter);
   EXPECT_EQ(server.sent.back().target, server.Msc() + 2);
@@ -217,10 +223,27 @@ TEST_F(FrameSchedulerTest, UntilTheHideTickTheFramesShowTheTextThatEndsTheFlash)
   EXPECT_EQ(server.sent.back().look, kText);
 }
 
+TEST_F(FrameSchedulerTest, AChangeThatShowsNothingNewSendsNoFrame) {
+  Run(200'000);
+  ++line;
+  scheduler.Changed();
+  const std::size_t sent = server.sent.size();
+  scheduler.Changed();  // an update of the window that changed nothing on show
+  EXPECT_EQ(server.sent.size(), sent);
+  // The hide tick after the frame that ended the flash: the controls show that frame's text.
+  StartFlash(1);
+  Run(100'000);
+  controls = kTextAfter;
+  scheduler.FlashEnded();
+  scheduler.Changed();
+  EXPECT_EQ(server.sent.size(), sent + 2);
+}
+
 TEST_F(FrameSchedulerTest, LateFramesAreCounted) {
   Run(200'000);
   // The server ran late: a frame shown three frames after its target.
   const std::uint64_t msc = server.Msc();
+  ++line;
   scheduler.Changed();
   EXPECT_EQ(server.sent.back().target, msc + 2);
   server.sent.back().target = msc + 5;  // the server runs three frames late
@@ -234,6 +257,7 @@ TEST_F(FrameSchedulerTest, BeforeTheClockIsKnownTheEndWaitsForThePicturesFrame) 
   StartFlash(1);
   ASSERT_EQ(server.sent.size(), 1u);
   EXPECT_EQ(server.sent.back().target, 0u);
+  ++line;
   scheduler.Changed();
   EXPECT_EQ(server.released.size(), 1u);
   Run(20'000);

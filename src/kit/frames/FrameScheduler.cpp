@@ -30,19 +30,14 @@ std::uint32_t FrameScheduler::Send(std::uint32_t frame, std::uint64_t target, bo
   return serial_;
 }
 
-void FrameScheduler::FlashEnded() {
-  after_.reset();
-  checkNext_ = true;
-}
-
 void FrameScheduler::Changed() {
   QImage image = Compose();
-  if (std::exchange(checkNext_, false) && image == endImage_) return;
+  if (image == last_) return;
   if (pendingEnd_) {
     // The end of the flash still waits for its picture's frame: it takes the change along.
     sink_.Release(*pendingEnd_);
     pendingEnd_ = sink_.Upload(image);
-    endImage_ = std::move(image);
+    last_ = std::move(image);
     return;
   }
   const std::uint32_t frame = sink_.Upload(image);
@@ -51,19 +46,19 @@ void FrameScheduler::Changed() {
     // A second present for the same frame replaces the first: the flash keeps its length,
     // and the picture, queued for an earlier frame, stays as it was.
     endSerial_ = Send(frame, *endTarget_, false);
-    endImage_ = std::move(image);
+    last_ = std::move(image);
     return;
   }
   Send(frame, next, false);
+  last_ = std::move(image);
 }
 
 void FrameScheduler::Flash(int ticks, std::int64_t tickUs, const TFrameLook& after) {
   const int frames = FlashFrames(ticks, tickUs, PeriodUs());
   const std::uint32_t picture = sink_.Upload(compose_({}));
   after_ = after;
-  checkNext_ = false;
-  endImage_ = Compose();
-  const std::uint32_t end = sink_.Upload(endImage_);
+  last_ = Compose();
+  const std::uint32_t end = sink_.Upload(last_);
   // Both ends at once, once both frames are in: from here the program's own lateness can
   // neither stretch nor shorten the flash.
   sink_.Sync();
@@ -98,8 +93,7 @@ void FrameScheduler::Completed(std::uint32_t serial, bool pixmap, bool skipped, 
 void FrameScheduler::Reset() {
   clock_.Clear();
   after_.reset();
-  endImage_ = QImage();
-  checkNext_ = false;
+  last_ = QImage();
   endTarget_.reset();
   endSerial_ = 0;
   pictureSerial_ = 0;

@@ -37,13 +37,14 @@ class FrameScheduler {
   FrameScheduler(FrameSink& sink, Composer compose, std::function<double()> nominalPeriodUs);
 
   // The look changed: its frame goes out for the first frame that can be met, or, while a
-  // flash is on its way, in place of the frame that ends it.
+  // flash is on its way, in place of the frame that ends it. A frame that would show just what
+  // the last one sent shows (the hide tick's change, when the frame that ended the flash showed
+  // it already) does not go out.
   void Changed();
   // The look as it is now flashes for `ticks` ticks of `tickUs`, then `after` shows.
   void Flash(int ticks, std::int64_t tickUs, const TFrameLook& after);
-  // The window's controls show what the end of the flash shows: the change that follows, if it
-  // changes nothing from the frame that ended the flash, needs no frame of its own.
-  void FlashEnded();
+  // The window's controls show what the end of the flash shows.
+  void FlashEnded() { after_.reset(); }
   // A completion of the server: of the present `serial`, or of a question for the frame
   // counter (`pixmap` false).
   void Completed(std::uint32_t serial, bool pixmap, bool skipped, std::uint64_t msc,
@@ -74,8 +75,7 @@ class FrameScheduler {
   std::optional<TFrameLook> after_;
   std::optional<std::uint64_t> endTarget_;
   std::uint32_t endSerial_ = 0;
-  QImage endImage_;  // what the frame that ends the flash shows
-  bool checkNext_ = false;
+  QImage last_;  // what the frame sent last shows
   // Before the frame clock is known, the picture goes for the next frame and the frame that
   // ends it waits for the picture's frame counter.
   std::uint32_t pictureSerial_ = 0;

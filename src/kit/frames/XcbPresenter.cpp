@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <utility>
 
@@ -94,6 +95,8 @@ XcbPresenter::XcbPresenter(QWidget& window, xcb_connection_t* connection, std::u
 
 XcbPresenter::~XcbPresenter() {
   QCoreApplication::instance()->removeNativeEventFilter(this);
+  // Made before the window's children go: the window paints itself again.
+  delete surface_;
   for (const Frame& frame : frames_) xcb_free_pixmap(c_, frame.pixmap);
   if (gc_) xcb_free_gc(c_, gc_);
   xcb_flush(c_);
@@ -104,7 +107,10 @@ void XcbPresenter::Attach() {
   if (id == windowId_) return;
   // What was on its way to the window before goes nowhere now.
   windowId_ = id;
-  for (Frame& frame : frames_) frame = Frame{frame.pixmap, frame.size, false, true};
+  for (Frame& frame : frames_) {
+    frame.taken = false;
+    frame.idle = true;
+  }
   onItsWay_.clear();
   shown_.reset();
   scheduler_.Reset();
@@ -165,6 +171,12 @@ bool XcbPresenter::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
+void XcbPresenter::PresentNow() {
+  if (!Ready()) return;
+  scheduler_.Changed();
+  Sync();
+}
+
 void XcbPresenter::ShowFromNextFrame() {
   // Qt gathers the changes of the window into one update, which the frame follows; a pixel
   // marked for repainting makes sure that one comes.
@@ -217,12 +229,27 @@ std::uint32_t XcbPresenter::Upload(const QImage& image) {
   frame.background =
       image.isNull() ? 0
                      : image.pixel(std::min(2, image.width() - 1), std::max(0, image.height() - 3));
+  // Only the rows that differ from what the pixmap holds go to the server: a new line changes
+  // the rows of the text, not the whole window.
   const std::size_t stride = std::size_t(image.bytesPerLine());
+  int top = 0;
+  int bottom = image.height();
+  if (frame.contents.size() == image.size() && frame.contents.format() == image.format()) {
+    while (top < bottom &&
+           std::memcmp(frame.contents.constScanLine(top), image.constScanLine(top), stride) == 0) {
+      ++top;
+    }
+    while (bottom > top && std::memcmp(frame.contents.constScanLine(bottom - 1),
+                                       image.constScanLine(bottom - 1), stride) == 0) {
+      --bottom;
+    }
+  }
+  frame.contents = image;
   const std::size_t most =
       std::min<std::size_t>(kUploadBytes, std::size_t(xcb_get_maximum_request_length(c_)) * 4 - 64);
   const int rows = std::max(1, int(most / stride));
-  for (int y = 0; y < image.height(); y += rows) {
-    const int n = std::min(rows, image.height() - y);
+  for (int y = top; y < bottom; y += rows) {
+    const int n = std::min(rows, bottom - y);
     xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, frame.pixmap, gc_, std::uint16_t(image.width()),
                   std::uint16_t(n), 0, std::int16_t(y), 0, depth_,
                   std::uint32_t(stride * std::size_t(n)), image.constScanLine(y));

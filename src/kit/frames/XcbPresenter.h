@@ -36,6 +36,9 @@ class XcbPresenter final : public QObject,
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
 
+  // Composes and presents the look at once, as an update does, and waits until the server
+  // has taken the frame in: what a new line costs, for the benchmarks.
+  void PresentNow();
   // Bytes the server holds in the pixmaps of the frames.
   std::int64_t PixmapBytes() const;
   // Repairs `area` (in the surface's pixels) from the frame last shown.
@@ -51,6 +54,7 @@ class XcbPresenter final : public QObject,
     bool taken = false;            // uploaded for a present, or on its way, until it completes
     bool idle = true;              // the server no longer reads it
     std::uint32_t background = 0;  // the colour at its edge
+    QImage contents;               // what the pixmap holds
   };
   XcbPresenter(QWidget& window, xcb_connection_t* connection, std::uint8_t opcode);
 

@@ -745,8 +745,10 @@ TEST_P(Frames, FlashesLastWholeFramesAndEveryLineCompletesOnce) {
   EXPECT_EQ(lengths[0], first);
   for (std::size_t i = 1; i < lengths.size(); ++i) EXPECT_EQ(lengths[i], later) << "flash " << i;
 
-  // Every frame of text shows a line the one before did not: one present a line.
+  // Every frame of text shows a line the one before did not: one present a line. A frame that
+  // changed only outside the text's rows (the progress line) is let pass once in a hundred.
   int texts = 0;
+  std::vector<std::uint64_t> repeated;
   QImage last;
   for (const auto& c : completions) {
     if (!c.pixmap || c.skipped) continue;
@@ -754,13 +756,17 @@ TEST_P(Frames, FlashesLastWholeFramesAndEveryLineCompletesOnce) {
       last = QImage();
       continue;
     }
-    EXPECT_NE(c.patch, last) << "frame " << c.msc << " shows the text of the frame before";
+    if (c.patch == last) repeated.push_back(c.msc);
     last = c.patch;
     ++texts;
   }
+  EXPECT_LE(repeated.size(), std::size_t(texts / 100))
+      << "frames that show the text of the frame before: " << ::testing::PrintToString(repeated);
   // A line every 200 ms, give or take the line the flashes bring back.
   const std::uint64_t span = completions.back().ust - completions.front().ust;
   EXPECT_NEAR(texts, double(span) / 200'000, 3.0 + 2.0 * double(lengths.size()));
+  // Nothing but the presents changed what the window shows.
+  EXPECT_THAT(probe->ForeignChanges(), ::testing::IsEmpty());
   // The progress line has kept its width, give or take the digits of the line's number.
   int widthAtEnd = -1;
   EXPECT_TRUE(WaitUntil([&] { return (widthAtEnd = progressWidth()) > 0; }));

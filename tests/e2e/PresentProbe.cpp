@@ -4,8 +4,10 @@
 #include <xcb/present.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <thread>
 
@@ -19,7 +21,15 @@ struct PresentProbe::State {
   std::atomic<bool> stop{false};
   mutable std::mutex mutex;
   std::vector<Completion> completions;
+  std::vector<std::uint64_t> changes;  // when a read between completions found a change
+  QImage last;                         // the rectangle as last read
   std::thread reader;
+
+  static std::uint64_t Now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::uint64_t(now.tv_sec) * 1'000'000u + std::uint64_t(now.tv_nsec) / 1000u;
+  }
 
   ~State() {
     stop = true;
@@ -59,8 +69,20 @@ struct PresentProbe::State {
         std::free(event);
       }
       if (xcb_connection_has_error(c)) return;
-      poll(&fd, 1, 20);
+      if (poll(&fd, 1, 3) == 0) Look();
     }
+  }
+
+  // Between completions the rectangle changes only just after one, as the present ran.
+  void Look() {
+    QImage now = Read();
+    if (now.isNull()) return;
+    const std::uint64_t at = Now();
+    if (!last.isNull() && now != last) {
+      const std::lock_guard lock(mutex);
+      changes.push_back(at);
+    }
+    last = std::move(now);
   }
 
   void Take(xcb_generic_event_t* event) {
@@ -75,7 +97,10 @@ struct PresentProbe::State {
     completion.ust = complete->ust;
     completion.skipped = complete->mode == XCB_PRESENT_COMPLETE_MODE_SKIP;
     completion.pixmap = complete->kind == XCB_PRESENT_COMPLETE_KIND_PIXMAP;
-    if (completion.pixmap && !completion.skipped) completion.patch = Read();
+    if (completion.pixmap && !completion.skipped) {
+      completion.patch = Read();
+      last = completion.patch;
+    }
     const std::lock_guard lock(mutex);
     completions.push_back(std::move(completion));
   }
@@ -110,6 +135,19 @@ PresentProbe::~PresentProbe() = default;
 std::vector<PresentProbe::Completion> PresentProbe::Completions() const {
   const std::lock_guard lock(state_->mutex);
   return state_->completions;
+}
+
+std::vector<std::uint64_t> PresentProbe::ForeignChanges() const {
+  const std::lock_guard lock(state_->mutex);
+  std::vector<std::uint64_t> foreign;
+  for (const std::uint64_t at : state_->changes) {
+    const bool explained = std::any_of(
+        state_->completions.begin(), state_->completions.end(), [&](const Completion& c) {
+          return c.pixmap && !c.skipped && c.ust <= at + 1000 && at - c.ust < 40'000;
+        });
+    if (!explained) foreign.push_back(at);
+  }
+  return foreign;
 }
 
 bool PresentProbe::WaitFor(const std::function<bool(const std::vector<Completion>&)>& done,

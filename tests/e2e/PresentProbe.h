@@ -37,6 +37,10 @@ class PresentProbe {
 
   // The completions so far, oldest first.
   std::vector<Completion> Completions() const;
+  // The times (µs, on the server's clock) at which the probe, reading the rectangle between
+  // completions, saw it change while no present had completed in the 40 ms before: something
+  // else drew into the window.
+  std::vector<std::uint64_t> ForeignChanges() const;
   // Polls until `done` holds for the completions so far, or the timeout passes.
   bool WaitFor(const std::function<bool(const std::vector<Completion>&)>& done,
                milliseconds timeout);

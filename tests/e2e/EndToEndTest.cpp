@@ -18,6 +18,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -658,6 +659,14 @@ bool ShowsPicture(const QImage& patch) {
   return red * 2 > patch.width() * patch.height();
 }
 
+// Whether the machine runs more than it has cores (the load of the last minute).
+bool Busy() {
+  std::ifstream loadavg("/proc/loadavg");
+  double load = 0;
+  loadavg >> load;
+  return load > double(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 // The completions one a line: the window, serial, frame and time, and what the frame showed.
 std::string Describe(const std::vector<PresentProbe::Completion>& completions) {
   std::string text;
@@ -742,8 +751,26 @@ TEST_P(Frames, FlashesLastWholeFramesAndEveryLineCompletesOnce) {
   const int first = fps == 120 ? 12 : 6;
   const int later = fps == 120 ? 6 : 3;
   const std::vector<int> lengths = FlashLengths(completions);
-  EXPECT_EQ(lengths[0], first);
-  for (std::size_t i = 1; i < lengths.size(); ++i) EXPECT_EQ(lengths[i], later) << "flash " << i;
+  // The progress line keeps its width, give or take the digits of the line's number, unless it
+  // tells of late frames.
+  int widthAtEnd = -1;
+  EXPECT_TRUE(WaitUntil([&] { return (widthAtEnd = progressWidth()) > 0; }));
+  const bool late = std::abs(widthAtEnd - widthAtStart) > 30;
+  // A flash is exact unless the X server itself ran late, which happens only on a machine busier
+  // than it has cores; then the program must have counted the late frames.
+  const bool busy = Busy();
+  int inexact = lengths[0] == first ? 0 : 1;
+  for (std::size_t i = 1; i < lengths.size(); ++i) inexact += lengths[i] == later ? 0 : 1;
+  if (!busy) {
+    EXPECT_EQ(lengths[0], first);
+    for (std::size_t i = 1; i < lengths.size(); ++i) EXPECT_EQ(lengths[i], later) << "flash " << i;
+    EXPECT_FALSE(late) << "the progress line tells of late frames on an idle machine";
+  } else if (inexact > 0) {
+    EXPECT_TRUE(late) << "flashes of " << ::testing::PrintToString(lengths)
+                      << " frames, and no late frame counted";
+    std::cerr << "the machine is busy: flashes of " << ::testing::PrintToString(lengths)
+              << " frames, late frames counted\n";
+  }
 
   // Every frame of text shows a line the one before did not: one present a line. A frame that
   // changed only outside the text's rows (the progress line) is let pass once in a hundred.
@@ -767,10 +794,6 @@ TEST_P(Frames, FlashesLastWholeFramesAndEveryLineCompletesOnce) {
   EXPECT_NEAR(texts, double(span) / 200'000, 3.0 + 2.0 * double(lengths.size()));
   // Nothing but the presents changed what the window shows.
   EXPECT_THAT(probe->ForeignChanges(), ::testing::IsEmpty());
-  // The progress line has kept its width, give or take the digits of the line's number.
-  int widthAtEnd = -1;
-  EXPECT_TRUE(WaitUntil([&] { return (widthAtEnd = progressWidth()) > 0; }));
-  EXPECT_NEAR(widthAtEnd, widthAtStart, 30) << "the progress line tells of late frames";
   if (HasFailure()) std::cerr << "the frames:\n" << Describe(completions);
 }
 

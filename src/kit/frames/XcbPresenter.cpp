@@ -80,7 +80,10 @@ XcbPresenter::XcbPresenter(QWidget& window, xcb_connection_t* connection, std::u
       scheduler_(
           *this,
           [this](const TFrameLook& look) {
-            return ComposeFrame(window_, window_.devicePixelRatioF(), look, surface_);
+            composing_ = true;
+            QImage frame = ComposeFrame(window_, window_.devicePixelRatioF(), look, surface_);
+            composing_ = false;
+            return frame;
           },
           [this] {
             // Until it is measured: what the screen says it runs at.
@@ -91,6 +94,11 @@ XcbPresenter::XcbPresenter(QWidget& window, xcb_connection_t* connection, std::u
   surface_ = new FrameSurface(window_, *this);
   QCoreApplication::instance()->installNativeEventFilter(this);
   window_.installEventFilter(this);
+  // The controls paint into frames only: what Qt would paint of them into the window's buffer
+  // never reaches the screen, which the surface covers.
+  for (QWidget* control : window_.findChildren<QWidget*>()) {
+    if (control != surface_) control->installEventFilter(this);
+  }
 }
 
 XcbPresenter::~XcbPresenter() {
@@ -147,7 +155,7 @@ std::uint64_t XcbPresenter::NowUs() const {
 }
 
 bool XcbPresenter::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != &window_) return QObject::eventFilter(watched, event);
+  if (watched != &window_) return event->type() == QEvent::Paint && !composing_;
   switch (event->type()) {
     case QEvent::Resize:
       surface_->setGeometry(window_.rect());

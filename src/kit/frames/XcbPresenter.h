@@ -94,6 +94,7 @@ class XcbPresenter final : public QObject,
   bool asking_ = false;
   std::optional<std::uint32_t> background_;  // what the server fills an uncovered part with
   bool flashStarted_ = false;  // the update of the flash's own changes is still to come
+  bool composing_ = false;     // the window's controls paint into a frame
 };
 
 }  // namespace velmora::kit

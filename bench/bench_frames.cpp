@@ -326,7 +326,12 @@ int main(int argc, char** argv) {
   std::pair<double, double> ours[2];
   std::int64_t pixmapBytes = 0;
   FlashFigures presented[2];
-  const std::string longLine(4096, 'w');
+  // A line of a text, of words, cut as the program cuts lines: at 4096 characters.
+  std::string longLine;
+  for (int i = 0; longLine.size() < 4096; ++i) {
+    longLine += std::string(std::size_t(2 + (i * 5) % 9), char('a' + i % 26)) + " ";
+  }
+  longLine.resize(4096);
   const std::string shortLine = "A short line of a text";
   if (inFrames) {
     auto* presenter = dynamic_cast<kit::XcbPresenter*>(Form2->Frames1.get());

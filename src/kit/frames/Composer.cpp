@@ -32,8 +32,12 @@ QImage ComposeFrame(const QWidget& window, qreal dpr, const TFrameLook& look, co
   const QSize size = window.size() * dpr;
   QImage frame(size, QImage::Format_RGB32);
   frame.setDevicePixelRatio(dpr);
-  // Whatever no control paints is the window's background, as on the screen.
-  frame.fill(window.palette().color(window.backgroundRole()));
+  // Whatever no control paints is the window's background, as on the screen; the window paints
+  // it itself unless it says it paints every pixel.
+  if (window.testAttribute(Qt::WA_OpaquePaintEvent) ||
+      window.testAttribute(Qt::WA_NoSystemBackground)) {
+    frame.fill(window.palette().color(window.backgroundRole()));
+  }
   QPainter painter(&frame);
   Draw(painter, const_cast<QWidget&>(window), QPoint(0, 0), look, skip);
   return frame;

@@ -83,6 +83,17 @@ TEST(FrameClockTest, AnotherRateOrACounterThatWentBackStartsAfresh) {
     EXPECT_FALSE(clock.PeriodUs());
     EXPECT_EQ(clock.Latest()->msc, c.next.msc);
   }
+  // Times a millisecond off, as Xvfb's are, are no other rate, even at 120 Hz.
+  FrameClock jittery;
+  for (int i = 0; i < 40; ++i) {
+    const double at = 1e6 + i * 1e6 / 120 + (i % 3 == 0 ? 1'000 : i % 3 == 1 ? -900 : 0);
+    jittery.Add({std::uint64_t(500 + i), std::uint64_t(at)});
+    // Known from the fifth frame on, and never lost.
+    if (i >= 4) {
+      ASSERT_TRUE(jittery.PeriodUs()) << i;
+    }
+  }
+  EXPECT_NEAR(*jittery.PeriodUs(), 1e6 / 120, 60);
   // Frames the server did not report (the window was hidden) are no other rate.
   FrameClock clock = Measured(60, 1000, 20);
   clock.Add({1100, 1'316'667 + 81 * 16'667});

@@ -21,9 +21,12 @@ void FrameClock::Add(FrameStamp stamp) {
       if (stamp.msc == last.msc && stamp.ust == last.ust) return;
       stamps_.clear();
     } else if (const auto period = PeriodUs()) {
-      const double step = double(stamp.ust - last.ust) / double(stamp.msc - last.msc);
-      // A step far off the period, when frames came at all: another screen, another rate.
-      if (std::abs(step - *period) > 0.1 * *period) stamps_.clear();
+      // A frame far from where the period puts it: another screen, another rate. The server's
+      // times stand a millisecond or so off now and then (Xvfb's clock ticks in milliseconds),
+      // which is no new rate, however short the period.
+      const double span = double(stamp.ust - last.ust);
+      const double expected = double(stamp.msc - last.msc) * *period;
+      if (std::abs(span - expected) > std::max(kJitterUs, 0.1 * expected)) stamps_.clear();
     }
   }
   stamps_.push_back(stamp);

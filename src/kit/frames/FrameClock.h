@@ -37,6 +37,7 @@ class FrameClock {
 
   static constexpr std::uint64_t kMinSpan = 4;
   static constexpr std::uint64_t kKeepUs = 4'000'000;
+  static constexpr double kJitterUs = 2'000;
 
  private:
   std::deque<FrameStamp> stamps_;

@@ -209,7 +209,8 @@ FlashFigures Presented(const std::string& display, QRect band, int count, bool b
                              : (c.skipped ? "" : (ShowsPicture(c.patch) ? " picture" : " text")));
     }
   }
-  figures.flashes = int(lengths.size());
+  // A flash whose picture never showed (the server ran both its frames at once) is inexact.
+  figures.flashes = count;
   figures.exact = int(std::count(lengths.begin(), lengths.end(), 3));
   figures.late = Form2->Frames1->LateFrames() - lateBefore;
   return figures;
@@ -223,8 +224,8 @@ FlashFigures Repainted(const std::string& display, QRect band, int count, bool b
     const Load load(busy);
     Flash(count, random);
   }
+  figures.flashes = count;
   for (const std::uint64_t us : poller.Flashes()) {
-    ++figures.flashes;
     figures.exact += std::lround(double(us) / kPeriodUs) == 3 ? 1 : 0;
   }
   return figures;

@@ -3,7 +3,8 @@
 // flashes repainted by the 50 ms hide timer and watched by polling the screen,
 // on an idle machine and with every core busy; the cost of a new line's frame;
 // the server's pixmap bytes for the window. The flashes to measure per kind
-// and condition: VELMORA_BENCH_FLASHES (300 unless set).
+// and condition: VELMORA_BENCH_FLASHES (300 unless set); VELMORA_BENCH_FRAMES_LOG
+// prints every completion of the presented flashes.
 
 #include <poll.h>
 #include <signal.h>

@@ -181,16 +181,17 @@ class EndToEnd : public ::testing::Test {
 
   // Selects the Auto mode and starts a run from the keyboard; `display` is
   // the display window once it shows the text's path as its caption.
-  void StartAutoRun(const std::string& path, std::optional<WindowId>& display) {
+  void StartAutoRun(const std::string& path, std::optional<WindowId>& display, double scale = 1) {
     // Eight Tabs from "Обзор..." reach the reading-mode group. Up, then Space,
     // select "Auto" whichever of its items has the focus; selecting it hides
     // "Обзор...". Five Shift+Tabs go back to "Старт", and Enter presses it.
-    const QImage browse = session_->GrabWindow(settings_).copy(kBrowseButton);
+    const QRect browseButton = Scaled(kBrowseButton, scale);
+    const QImage browse = session_->GrabWindow(settings_).copy(browseButton);
     std::vector<std::string> keys(8, "Tab");
     keys.insert(keys.end(), {"Up", "space"});
     ASSERT_TRUE(session_->Keys(settings_, keys));
     ASSERT_TRUE(WaitUntil([&] {
-      return session_->GrabWindow(settings_).copy(kBrowseButton) != browse;
+      return session_->GrabWindow(settings_).copy(browseButton) != browse;
     })) << "\"Auto\" was not selected";
     keys.assign(5, "shift+Tab");
     keys.push_back("Return");
@@ -795,6 +796,38 @@ TEST_P(Frames, FlashesLastWholeFramesAndEveryLineCompletesOnce) {
   // Nothing but the presents changed what the window shows.
   EXPECT_THAT(probe->ForeignChanges(), ::testing::IsEmpty());
   if (HasFailure()) std::cerr << "the frames:\n" << Describe(completions);
+}
+
+// At 192 pixels per inch the frames are made at the window's device pixels: the line is
+// centred on the whole display and starts at two fifths of its height, as painted.
+TEST_F(OnDesktop, TheDisplayIsPresentedAtItsDevicePixels) {
+  ASSERT_NO_FATAL_FAILURE(Open({.screens = {QSize(1920, 1200)}, .dpi = 192}));
+  if (IsSkipped()) return;
+  const std::string path = folder_->WriteText(kTextName, kText);
+  ASSERT_NO_FATAL_FAILURE(StartProgram(nullptr, 2));
+  std::optional<WindowId> display;
+  ASSERT_NO_FATAL_FAILURE(StartAutoRun(path, display, 2));
+  ASSERT_TRUE(WaitUntil([&] { return Maximised(*display); }, milliseconds(3000)));
+  int width = 0, height = 0, top = -1;
+  std::pair<int, int> ink{-1, -1};
+  EXPECT_TRUE(WaitUntil([&] {
+    const QImage shot = session_->GrabWindow(*display);
+    width = shot.width();
+    height = shot.height();
+    if (width < 100 || height < 100) return false;
+    for (const QPoint at : {QPoint(10, 10), QPoint(width - 11, 10), QPoint(10, height - 11),
+                            QPoint(width - 11, height - 11)}) {
+      if (shot.pixel(at) != kBackground) return false;  // the run's colour not yet on show
+    }
+    const QRect inside(4, 4, width - 8, height - 8);
+    top = TopTextRow(shot, inside, kBackground);
+    ink = InkColumns(shot, QRect(4, height * 2 / 5, width - 8, height * 3 / 5 - 8), kBackground);
+    return top >= 0 && ink.second >= 0 &&
+           std::abs((ink.first + ink.second + 1) / 2 - width / 2) <= 4;
+  })) << "ink from "
+      << ink.first << " to " << ink.second << " on a display " << width << " wide";
+  EXPECT_GE(top, height * 2 / 5 - 2);
+  EXPECT_LE(top, height * 2 / 5 + 80);
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameClock, Frames, ::testing::Values(60, 120),

@@ -364,5 +364,9 @@ Install the velmora package again and start Velmora from the menu; or, to be rid
         <source>I</source>
         <translation>I</translation>
     </message>
+    <message>
+        <source> · late frames: %1</source>
+        <translation> · late frames: %1</translation>
+    </message>
 </context>
 </TS>

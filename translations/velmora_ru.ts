@@ -365,5 +365,9 @@ Install the velmora package again and start Velmora from the menu; or, to be rid
         <source>I</source>
         <translation>I (Ш)</translation>
     </message>
+    <message>
+        <source> · late frames: %1</source>
+        <translation> · запоздавших кадров: %1</translation>
+    </message>
 </context>
 </TS>

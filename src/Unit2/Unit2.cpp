@@ -97,6 +97,7 @@ TForm2::TForm2() : TForm("Form2") {
   SetPopupMenu(PopupMenu1.get());
 
   FinishLayout({});
+  Frames1 = TFramePresenter::For(*this);
 
   OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
   OnKeyDown = [this](TObject* sender, TKeyDown& key) { FormKeyDown(sender, key); };
@@ -161,6 +162,8 @@ void TForm2::ShowPicture(int number) {
   }
   Image1->SetVisible(true);
   Timer3->SetEnabled(true);
+  Frames1->Flash(Timer3->Tag() == 1 ? 1 : 2, std::int64_t(Timer3->Interval()) * 1000,
+                 {{&Label1->Widget()}, {&Image1->Widget()}});
 }
 
 void TForm2::Timer3Timer(TObject*) {
@@ -169,6 +172,7 @@ void TForm2::Timer3Timer(TObject*) {
     Timer3->SetEnabled(false);
     Label1->SetVisible(true);
     ShowOverlays();
+    Frames1->FlashEnded();
   } else {
     Timer3->SetTag(Timer3->Tag() + 1);
   }
@@ -287,6 +291,7 @@ void TForm2::LineTick() {
   Timer1Timer(Timer1.get());
   if (mode == 0 || mode == 1) lineOnShow_ = index;
   ShowProgress();
+  Frames1->ShowFromNextFrame();
 }
 
 void TForm2::ShowLineAt(int index) {
@@ -343,7 +348,7 @@ std::string TForm2::PaceText(std::uint32_t intervalMs) {
   return Format(Tr("TForm2", "%1 ms a line"), {std::to_string(intervalMs)});
 }
 
-std::string TForm2::ProgressText(int line, int count, std::uint32_t intervalMs) {
+std::string TForm2::ProgressText(int line, int count, std::uint32_t intervalMs, int late) {
   // Counted from 1; a line past the end of a text that got shorter counts as its last.
   line = std::min(line + 1, count);
   const std::uint64_t left = std::uint64_t(std::max(count - line, 0)) * intervalMs;
@@ -352,7 +357,8 @@ std::string TForm2::ProgressText(int line, int count, std::uint32_t intervalMs) 
   std::snprintf(time, sizeof time, "%llu:%02llu", static_cast<unsigned long long>(seconds / 60),
                 static_cast<unsigned long long>(seconds % 60));
   return Format(Tr("TForm2", "line %1 of %2 \u00b7 %3 \u00b7 about %4 left"),
-                {std::to_string(line), std::to_string(count), PaceText(intervalMs), time});
+                {std::to_string(line), std::to_string(count), PaceText(intervalMs), time}) +
+         (late == 0 ? std::string() : Format(Tr("TForm2", " \u00b7 late frames: %1"), {std::to_string(late)}));
 }
 
 void TForm2::ToggleFullScreen() {
@@ -369,7 +375,8 @@ void TForm2::ShowProgress() {
     Overlay2->SetVisible(false);
     return;
   }
-  Overlay2->SetText(ProgressText(lineOnShow_, Form1->Memo1->Lines().Count(), Timer1->Interval()));
+  Overlay2->SetText(ProgressText(lineOnShow_, Form1->Memo1->Lines().Count(), Timer1->Interval(),
+                                 Frames1->LateFrames()));
   const bool room = !Overlay2->Widget().geometry().intersects(Label1->Widget().geometry());
   Overlay2->SetVisible(Label1->Visible() && room);
 }

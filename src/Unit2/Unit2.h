@@ -14,6 +14,7 @@
 #include "kit/controls/Overlay.h"
 #include "kit/controls/Panel.h"
 #include "kit/forms/Form.h"
+#include "kit/frames/FramePresenter.h"
 #include "kit/time/Timer.h"
 
 namespace velmora {
@@ -43,6 +44,7 @@ class TForm2 : public kit::TForm {
   kit::TMenuItem* MenuItem8;   // full screen
   kit::TMenuItem* MenuItem9;   // progress line; its check mark says whether it is on
   kit::TMenuItem* MenuItem10;  // keys
+  std::unique_ptr<kit::TFramePresenter> Frames1;  // how the window reaches the screen
 
   void Timer1Timer(kit::TObject* Sender);
   void Timer2Timer(kit::TObject* Sender);
@@ -71,8 +73,8 @@ class TForm2 : public kit::TForm {
   static int SteppedDelay(std::uint32_t intervalMs, int steps);
   static std::string PaceText(std::uint32_t intervalMs);
   // "line n of N · 100 ms a line · about m:ss left", for the line on show (counted from 0,
-  // -1 while none is) of a text of `count` lines.
-  static std::string ProgressText(int line, int count, std::uint32_t intervalMs);
+  // -1 while none is) of a text of `count` lines, and " · late frames: n" after it once frames of the run came late.
+  static std::string ProgressText(int line, int count, std::uint32_t intervalMs, int late = 0);
 
   // Lays out the text label for the panel as it is: its full width, from two fifths of its
   // height down to its bottom. The run start does so, and so does the window once more when it

@@ -14,20 +14,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
-#include <filesystem>
-
+#include "e2e/PresentProbe.h"
 #include "e2e/X11Session.h"
 #include "jpeg/JpegEncoder.h"
 #include "support/Ink.h"
+#include "support/JpegFixtures.h"
 
 // Rectangles and points in failure messages as numbers, not bytes.
 static void PrintTo(const QRect& r, std::ostream* out) {
@@ -199,23 +201,24 @@ class EndToEnd : public ::testing::Test {
 
   // Selects the Auto mode and starts a run from the keyboard; `display` is
   // the display window once it shows the text's path as its caption.
-  void StartAutoRun(const std::string& path, std::optional<WindowId>& display) {
-    StartAutoRun([&](const std::string& caption) { return caption == path; }, display);
+  void StartAutoRun(const std::string& path, std::optional<WindowId>& display, double scale = 1) {
+    StartAutoRun([&](const std::string& caption) { return caption == path; }, display, scale);
     ASSERT_TRUE(display) << "no display window captioned " << path;
   }
 
   // The same, for a display window whose caption passes `isPath`.
   void StartAutoRun(const std::function<bool(const std::string&)>& isPath,
-                    std::optional<WindowId>& display) {
+                    std::optional<WindowId>& display, double scale = 1) {
     // Eight Tabs from "Обзор..." reach the reading-mode group. Up, then Space,
     // select "Auto" whichever of its items has the focus; selecting it hides
     // "Обзор...". Five Shift+Tabs go back to "Старт", and Enter presses it.
-    const QImage browse = session_->GrabWindow(settings_).copy(kBrowseButton);
+    const QRect browseButton = Scaled(kBrowseButton, scale);
+    const QImage browse = session_->GrabWindow(settings_).copy(browseButton);
     std::vector<std::string> keys(8, "Tab");
     keys.insert(keys.end(), {"Up", "space"});
     ASSERT_TRUE(session_->Keys(settings_, keys));
     ASSERT_TRUE(WaitUntil([&] {
-      return session_->GrabWindow(settings_).copy(kBrowseButton) != browse;
+      return session_->GrabWindow(settings_).copy(browseButton) != browse;
     })) << "\"Auto\" was not selected";
     keys.assign(5, "shift+Tab");
     keys.push_back("Return");
@@ -960,6 +963,186 @@ INSTANTIATE_TEST_SUITE_P(Locales, InLocale,
                                            LocaleCase{"English", "en_US.UTF-8", "Open"},
                                            LocaleCase{"German", "de_DE.UTF-8", "Open"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What a frame showed in the band of the text's first rows: the picture, or the text.
+bool ShowsPicture(const QImage& patch) {
+  const int red = CountPixels(
+      patch, patch.rect(), [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60; });
+  return red * 2 > patch.width() * patch.height();
+}
+
+// Whether the machine runs more than it has cores (the load of the last minute).
+bool Busy() {
+  std::ifstream loadavg("/proc/loadavg");
+  double load = 0;
+  loadavg >> load;
+  return load > double(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// The completions one a line: the window, serial, frame and time, and what the frame showed.
+std::string Describe(const std::vector<PresentProbe::Completion>& completions) {
+  std::string text;
+  for (const auto& c : completions) {
+    text += std::to_string(c.window) + " " + std::to_string(c.serial) + " " +
+            std::to_string(c.msc) + " " + std::to_string(c.ust) + (c.skipped ? " skipped" : "") +
+            (c.pixmap ? "" : " counter");
+    if (c.pixmap && !c.skipped) text += ShowsPicture(c.patch) ? " picture" : " text";
+    text += "\n";
+  }
+  return text;
+}
+
+// The flashes the frames showed, each as the frames its picture stayed, in order.
+std::vector<int> FlashLengths(const std::vector<PresentProbe::Completion>& completions) {
+  std::vector<int> lengths;
+  std::optional<std::uint64_t> since;
+  for (const auto& c : completions) {
+    if (!c.pixmap || c.skipped) continue;
+    const bool picture = ShowsPicture(c.patch);
+    if (picture && !since) since = c.msc;
+    if (!picture && since) {
+      lengths.push_back(int(c.msc - *since));
+      since.reset();
+    }
+  }
+  return lengths;
+}
+
+class Frames : public EndToEnd, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {}
+};
+
+// The display window's frames, watched by an X client of the test's own: every flash lasts
+// its whole frames, the first 100 ms and each later one 50 ms of the server's frame clock, and
+// every line comes to the screen in one frame.
+TEST_P(Frames, FlashesLastWholeFramesAndEveryLineCompletesOnce) {
+  const int fps = GetParam();
+  Desktop desktop;
+  desktop.fps = fps;
+  ASSERT_NO_FATAL_FAILURE(Open(desktop));
+  // Pictures on, a line every 200 ms, and pictures of one colour that nothing else has.
+  folder_->WriteFile("Config.ini",
+                     "[options]\r\nfonecolor=65535\r\nmanShowing=1\r\nDelay=20\r\n"
+                     "[font]\r\ncolor=8421504\r\n");
+  std::filesystem::create_directories(folder_->Path() + "/mandals");
+  for (const char* name : {"mandals/1.jpg", "mandals/2.jpg"}) {
+    const auto jpeg = testing::Flat(80, 40, {250, 0, 0, 0});
+    folder_->WriteFile(name, std::string(jpeg.begin(), jpeg.end()));
+  }
+  std::string text;
+  for (int i = 1; i <= 2000; ++i) text += "Line number " + std::to_string(i) + "\r\n";
+  const std::string path = folder_->WriteText("lines.txt", text);
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  std::optional<WindowId> display;
+  ASSERT_NO_FATAL_FAILURE(StartAutoRun(path, display));
+  ASSERT_TRUE(WaitUntil([&] { return Maximised(*display); }, milliseconds(3000)));
+  const QRect client = session_->Geometry(*display);
+  const QRect band(client.x() + 2, client.y() + client.height() * 2 / 5, client.width() - 4, 40);
+  // The progress line, top right: a late frame would add " · late frames: 1" to it.
+  ASSERT_TRUE(session_->Keys(*display, {"i"}));
+  const QRect progress(client.width() / 2, 0, client.width() / 2 - 2, client.height() / 5);
+  const auto progressWidth = [&] {
+    const auto [left, right] = InkColumns(session_->GrabWindow(*display), progress, kBackground);
+    return right < 0 ? -1 : right - left + 1;
+  };
+  int widthAtStart = -1;
+  ASSERT_TRUE(WaitUntil([&] { return (widthAtStart = progressWidth()) > 0; }));
+
+  std::string problem;
+  const auto probe = PresentProbe::Watch(session_->Display(), *display, band, problem);
+  ASSERT_TRUE(probe) << problem;
+  // Three flashes: the program's first and two more. A picture tick flashes 7 times in 15.
+  const bool flashed =
+      probe->WaitFor([](const auto& completions) { return FlashLengths(completions).size() >= 3; },
+                     milliseconds(240'000));
+  const auto completions = probe->Completions();
+  ASSERT_TRUE(flashed) << completions.size() << " completions, flashes of "
+                       << ::testing::PrintToString(FlashLengths(completions)) << " frames\n"
+                       << Describe(completions);
+  const int first = fps == 120 ? 12 : 6;
+  const int later = fps == 120 ? 6 : 3;
+  const std::vector<int> lengths = FlashLengths(completions);
+  // The progress line keeps its width, give or take the digits of the line's number, unless it
+  // tells of late frames.
+  int widthAtEnd = -1;
+  EXPECT_TRUE(WaitUntil([&] { return (widthAtEnd = progressWidth()) > 0; }));
+  const bool late = std::abs(widthAtEnd - widthAtStart) > 30;
+  // A flash is exact unless the X server itself ran late, which happens only on a machine busier
+  // than it has cores; then the program must have counted the late frames.
+  const bool busy = Busy();
+  int inexact = lengths[0] == first ? 0 : 1;
+  for (std::size_t i = 1; i < lengths.size(); ++i) inexact += lengths[i] == later ? 0 : 1;
+  if (!busy) {
+    EXPECT_EQ(lengths[0], first);
+    for (std::size_t i = 1; i < lengths.size(); ++i) EXPECT_EQ(lengths[i], later) << "flash " << i;
+    EXPECT_FALSE(late) << "the progress line tells of late frames on an idle machine";
+  } else if (inexact > 0) {
+    EXPECT_TRUE(late) << "flashes of " << ::testing::PrintToString(lengths)
+                      << " frames, and no late frame counted";
+    std::cerr << "the machine is busy: flashes of " << ::testing::PrintToString(lengths)
+              << " frames, late frames counted\n";
+  }
+
+  // Every frame of text shows a line the one before did not: one present a line. A frame that
+  // changed only outside the text's rows (the progress line) is let pass once in a hundred.
+  int texts = 0;
+  std::vector<std::uint64_t> repeated;
+  QImage last;
+  for (const auto& c : completions) {
+    if (!c.pixmap || c.skipped) continue;
+    if (ShowsPicture(c.patch)) {
+      last = QImage();
+      continue;
+    }
+    if (c.patch == last) repeated.push_back(c.msc);
+    last = c.patch;
+    ++texts;
+  }
+  EXPECT_LE(repeated.size(), std::size_t(texts / 100))
+      << "frames that show the text of the frame before: " << ::testing::PrintToString(repeated);
+  // A line every 200 ms, give or take the line the flashes bring back.
+  const std::uint64_t span = completions.back().ust - completions.front().ust;
+  EXPECT_NEAR(texts, double(span) / 200'000, 3.0 + 2.0 * double(lengths.size()));
+  // Nothing but the presents changed what the window shows.
+  EXPECT_THAT(probe->ForeignChanges(), ::testing::IsEmpty());
+  if (HasFailure()) std::cerr << "the frames:\n" << Describe(completions);
+}
+
+// At 192 pixels per inch the frames are made at the window's device pixels: the line is
+// centred on the whole display and starts at two fifths of its height, as painted.
+TEST_F(OnDesktop, TheDisplayIsPresentedAtItsDevicePixels) {
+  ASSERT_NO_FATAL_FAILURE(Open({.screens = {QSize(1920, 1200)}, .dpi = 192}));
+  if (IsSkipped()) return;
+  const std::string path = folder_->WriteText(kTextName, kText);
+  ASSERT_NO_FATAL_FAILURE(StartProgram(nullptr, 2));
+  std::optional<WindowId> display;
+  ASSERT_NO_FATAL_FAILURE(StartAutoRun(path, display, 2));
+  ASSERT_TRUE(WaitUntil([&] { return Maximised(*display); }, milliseconds(3000)));
+  int width = 0, height = 0, top = -1;
+  std::pair<int, int> ink{-1, -1};
+  EXPECT_TRUE(WaitUntil([&] {
+    const QImage shot = session_->GrabWindow(*display);
+    width = shot.width();
+    height = shot.height();
+    if (width < 100 || height < 100) return false;
+    for (const QPoint at : {QPoint(10, 10), QPoint(width - 11, 10), QPoint(10, height - 11),
+                            QPoint(width - 11, height - 11)}) {
+      if (shot.pixel(at) != kBackground) return false;  // the run's colour not yet on show
+    }
+    const QRect inside(4, 4, width - 8, height - 8);
+    top = TopTextRow(shot, inside, kBackground);
+    ink = InkColumns(shot, QRect(4, height * 2 / 5, width - 8, height * 3 / 5 - 8), kBackground);
+    return top >= 0 && ink.second >= 0 &&
+           std::abs((ink.first + ink.second + 1) / 2 - width / 2) <= 4;
+  })) << "ink from "
+      << ink.first << " to " << ink.second << " on a display " << width << " wide";
+  EXPECT_GE(top, height * 2 / 5 - 2);
+  EXPECT_LE(top, height * 2 / 5 + 80);
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameClock, Frames, ::testing::Values(60, 120),
+                         [](const auto& info) { return std::to_string(info.param) + "Hz"; });
 
 }  // namespace
 }  // namespace velmora::e2e

@@ -334,10 +334,10 @@ std::unique_ptr<X11Session> X11Session::Start(std::string& problem, bool& noServ
       continue;
     }
     const int log = open(serverLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    ChildProcess server(
-        Spawn({xvfb, name, "-screen", "0", serverScreen, "-nolisten", "tcp", "-noreset"},
-              {"PATH=/usr/bin:/bin"}, "/", log, log),
-        Clock::now());
+    std::vector<std::string> argv = {xvfb,         name,        "-screen", "0",
+                                     serverScreen, "-nolisten", "tcp",     "-noreset"};
+    if (desktop.fps > 0) argv.insert(argv.end(), {"-fakescreenfps", std::to_string(desktop.fps)});
+    ChildProcess server(Spawn(argv, {"PATH=/usr/bin:/bin"}, "/", log, log), Clock::now());
     if (log >= 0) close(log);
     if (!server.Valid()) continue;
     // The server answers once it listens; another server that took the

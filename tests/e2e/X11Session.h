@@ -170,6 +170,8 @@ struct Desktop {
   std::vector<QSize> screens = {QSize(1280, 800)};
   // The pixels per inch announced to programs as Xft.dpi; 0 announces none (96).
   int dpi = 0;
+  // The frames a second of the server's frame clock; 0 leaves Xvfb's own (60).
+  int fps = 0;
 };
 
 // A private X server with a window manager, and the user's view of it.

@@ -141,6 +141,34 @@ TEST_F(LabelTest, WrappedRowsBreakAtSpacesAndAnOverWideWordIsBrokenNotLost) {
     EXPECT_FALSE(RowInk(image, row, layout).isEmpty()) << row.text.toStdString();
 }
 
+TEST_F(LabelTest, ALongLineFillsEveryRowAsFullAsTheWidthAllows) {
+  // Words of every length, as a long line of a text has, at widths from narrow to a screen's.
+  QString line;
+  for (int i = 0; line.size() < 4096; ++i) {
+    line += QString(1 + (i * 7) % 13, QChar(u'a' + i % 26)) + " ";
+  }
+  const QFontMetrics metrics = Metrics();
+  for (const int width : {90, 400, 1917}) {
+    SCOPED_TRACE(width);
+    Centred(width);
+    SetText(line);
+    const auto& rows = label->Layout().rows;
+    ASSERT_GT(rows.size(), 1u);
+    QString joined;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      EXPECT_LE(metrics.horizontalAdvance(rows[r].text), width) << r;
+      EXPECT_EQ(rows[r].width, metrics.horizontalAdvance(rows[r].text)) << r;
+      // The next row's first word would not have fitted on this one.
+      if (r + 1 < rows.size()) {
+        const QString next = rows[r + 1].text.section(u' ', 0, 0);
+        EXPECT_GT(metrics.horizontalAdvance(rows[r].text + " " + next), width) << r;
+      }
+      joined += rows[r].text;
+    }
+    EXPECT_EQ(joined.remove(u' '), QString(line).remove(u' '));
+  }
+}
+
 // A caption whose "&" marks leave `shown`, with the characters at `underlined` underlined.
 struct AmpersandCase {
   const char8_t* caption;

@@ -35,6 +35,7 @@ QString TLabel::CaptionText() const {
 
 void TLabel::SetAlignment(TAlignment alignment) {
   alignment_ = alignment;
+  layout_.reset();
   update();
 }
 
@@ -54,11 +55,16 @@ void TLabel::SetWordWrap(bool wordWrap) {
   update();
 }
 
-LabelLayout TLabel::Layout() const {
-  return LayOutLabel(CaptionText(), Font().ToQFont(), width(), alignment_, wordWrap_);
+const LabelLayout& TLabel::Layout() const {
+  if (!layout_ || layoutWidth_ != width()) {
+    layout_ = LayOutLabel(CaptionText(), Font().ToQFont(), width(), alignment_, wordWrap_);
+    layoutWidth_ = width();
+  }
+  return *layout_;
 }
 
 void TLabel::FitToCaption() {
+  layout_.reset();
   if (!autoSize_ || wordWrap_) return;
   const LabelLayout layout = LayOutLabel(CaptionText(), Font().ToQFont(), 0, alignment_, false);
   const QSize needed = layout.Extent();

@@ -3,6 +3,7 @@
 // transparent, over whatever lies behind it.
 
 #include <QWidget>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,8 +26,9 @@ class TLabel : public QWidget, public TControl {
   const std::string& Caption() const { return caption_; }
   // The characters the caption draws.
   QString CaptionText() const;
-  // Where the caption's rows go in the label as it is now: what painting draws.
-  LabelLayout Layout() const;
+  // Where the caption's rows go in the label as it is now: what painting draws. Laid out once
+  // for a caption, font and width, however often it is painted.
+  const LabelLayout& Layout() const;
 
   void SetAlignment(TAlignment alignment);
   void SetAutoSize(bool autoSize);
@@ -49,6 +51,8 @@ class TLabel : public QWidget, public TControl {
   bool autoSize_ = true;
   bool transparent_ = false;
   bool wordWrap_ = false;
+  mutable std::optional<LabelLayout> layout_;
+  mutable int layoutWidth_ = 0;
 };
 
 }  // namespace velmora::kit

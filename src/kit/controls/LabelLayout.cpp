@@ -15,9 +15,12 @@ class Measure {
   // font; a text without tabs needs no tab stop and does without it.
   Measure(const QFont& font, bool hasTabs)
       : metrics_(font),
+        exact_(font),
         tabStop_(hasTabs ? std::max(1, kTabStopChars * metrics_.averageCharWidth()) : 0) {}
 
   const QFontMetrics& Metrics() const { return metrics_; }
+  // Widths in fractions of a pixel, which add up over the words of a row without rounding.
+  qreal FineWidth(QStringView text) const { return exact_.horizontalAdvance(text.toString()); }
   int TabStop() const { return tabStop_; }
 
   int Width(QStringView text) const { return Pieces(text, nullptr); }
@@ -41,6 +44,7 @@ class Measure {
 
  private:
   QFontMetrics metrics_;
+  QFontMetricsF exact_;
   int tabStop_;
 };
 
@@ -51,22 +55,72 @@ struct Break {
   qsizetype next;
 };
 
+// Where rows of a line may end (after a word, before a space or at the line's end), and the
+// width of each stretch up to there from the end before, measured once for all the rows of the
+// line. Adding a row's stretches up estimates its width; the row's own measurement decides.
+class WordEnds {
+ public:
+  WordEnds(QStringView line, const Measure& measure) {
+    // Tab stops count from a row's start: a line with a tab is measured row by row.
+    if (line.contains(u'\t')) return;
+    qreal sum = 0;
+    qsizetype from = 0;
+    for (qsizetype k = 1; k <= line.size(); ++k) {
+      if (k < line.size() && !(line[k] == u' ' && line[k - 1] != u' ')) continue;
+      sum += measure.FineWidth(line.mid(from, k - from));
+      ends_.push_back(k);
+      sums_.push_back(sum);
+      from = k;
+    }
+    usable_ = true;
+  }
+  bool Usable() const { return usable_; }
+  const std::vector<qsizetype>& Ends() const { return ends_; }
+  // The estimated width from word end i to word end j.
+  qreal Between(std::size_t i, std::size_t j) const { return sums_[j] - sums_[i]; }
+
+ private:
+  bool usable_ = false;
+  std::vector<qsizetype> ends_;
+  std::vector<qreal> sums_;
+};
+
 // A row takes as many whole words as fit; the spaces where it breaks belong
 // to neither row. A first word wider than the label is broken between two
 // characters, keeping at least one on the row.
-Break NextBreak(QStringView line, qsizetype start, int width, const Measure& measure) {
+Break NextBreak(QStringView line, qsizetype start, int width, const Measure& measure,
+                const WordEnds& words) {
   const qsizetype n = line.size();
   if (start >= n) return {n, n};
   qsizetype fits = -1;
   qsizetype firstWordEnd = n;
-  for (qsizetype k = start + 1; k <= n; ++k) {
-    const bool wordEnd = k == n || (line[k] == u' ' && line[k - 1] != u' ');
-    if (!wordEnd) continue;
-    if (measure.Width(line.mid(start, k - start)) > width) {
-      firstWordEnd = k;
-      break;
+  const auto wider = [&](qsizetype k) { return measure.Width(line.mid(start, k - start)) > width; };
+  if (words.Usable()) {
+    // The last word end whose row fits, found by the estimate and settled by measuring.
+    const auto& ends = words.Ends();
+    const auto first =
+        std::size_t(std::upper_bound(ends.begin(), ends.end(), start) - ends.begin());
+    const qreal firstWidth = measure.FineWidth(line.mid(start, ends[first] - start));
+    std::size_t last = first;
+    while (last + 1 < ends.size() && firstWidth + words.Between(first, last + 1) <= width) ++last;
+    std::ptrdiff_t j = std::ptrdiff_t(last);
+    while (j >= std::ptrdiff_t(first) && wider(ends[std::size_t(j)])) --j;
+    while (j + 1 < std::ptrdiff_t(ends.size()) && !wider(ends[std::size_t(j + 1)])) ++j;
+    if (j >= std::ptrdiff_t(first)) {
+      fits = ends[std::size_t(j)];
+    } else {
+      firstWordEnd = ends[first];
     }
-    fits = k;
+  } else {
+    for (qsizetype k = start + 1; k <= n; ++k) {
+      const bool wordEnd = k == n || (line[k] == u' ' && line[k - 1] != u' ');
+      if (!wordEnd) continue;
+      if (wider(k)) {
+        firstWordEnd = k;
+        break;
+      }
+      fits = k;
+    }
   }
   const auto afterSpaces = [&](qsizetype end) {
     qsizetype next = end;
@@ -82,10 +136,17 @@ Break NextBreak(QStringView line, qsizetype start, int width, const Measure& mea
     bounds.push_back(b);
   }
   if (bounds.empty()) return afterSpaces(firstWordEnd);  // one character, however wide
-  // Widths grow with the length, so the last bound that fits is found by halving.
-  const auto past = std::partition_point(bounds.begin() + 1, bounds.end(), [&](qsizetype b) {
+  // Widths grow with the length, so the last bound that fits is found by halving, between
+  // bounds found by doubling from the start: a word of thousands of letters is measured in
+  // pieces not much longer than the row.
+  const auto fitsUpTo = [&](qsizetype b) {
     return measure.Width(QStringView(word).left(b)) <= width;
-  });
+  };
+  std::size_t high = 2;
+  while (high < bounds.size() && fitsUpTo(bounds[high])) high *= 2;
+  const auto past = std::partition_point(
+      bounds.begin() + std::ptrdiff_t(std::max<std::size_t>(1, high / 2)),
+      bounds.begin() + std::ptrdiff_t(std::min(high, bounds.size())), fitsUpTo);
   const qsizetype end = *(past - 1);
   return {start + end, start + end};
 }
@@ -164,9 +225,10 @@ LabelLayout LayOutLabel(const QString& caption, const QFont& font, int width, TA
     while (lineEnd < text.size() && text[lineEnd] != u'\r' && text[lineEnd] != u'\n') ++lineEnd;
     const QStringView line = QStringView(text).mid(lineStart, lineEnd - lineStart);
     qsizetype start = 0;
+    const WordEnds words = wordWrap ? WordEnds(line, measure) : WordEnds(QStringView(), measure);
     do {
-      const Break at =
-          wordWrap ? NextBreak(line, start, width, measure) : Break{line.size(), line.size()};
+      const Break at = wordWrap ? NextBreak(line, start, width, measure, words)
+                                : Break{line.size(), line.size()};
       const int y = int(layout.rows.size()) * layout.rowHeight;
       layout.rows.push_back(MakeRow(text, lineStart + start, lineStart + at.end,
                                     accelerated.underlined, y, width, alignment, measure));

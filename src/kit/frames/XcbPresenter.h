@@ -1,0 +1,100 @@
+#pragma once
+// Presents a window in whole frames through the X Present extension: the
+// window's look, composed, goes into a pixmap of the server, which copies it
+// into a child window over the whole of the window at the target frame.
+
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
+#include <QObject>
+#include <QWidget>
+#include <list>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "kit/frames/FramePresenter.h"
+#include "kit/frames/FrameScheduler.h"
+
+namespace velmora::kit {
+
+class XcbPresenter final : public QObject,
+                           public QAbstractNativeEventFilter,
+                           public TFramePresenter,
+                           private FrameSink {
+ public:
+  // A presenter for `window`, or none where the platform is not xcb or the server has no
+  // Present 1.0.
+  static std::unique_ptr<XcbPresenter> Make(QWidget& window);
+  ~XcbPresenter() override;
+
+  bool InFrames() const override { return true; }
+  void ShowFromNextFrame() override;
+  void Flash(int ticks, std::int64_t tickUs, const TFrameLook& after) override;
+  void FlashEnded() override { scheduler_.FlashEnded(); }
+  int LateFrames() const override { return scheduler_.Late(); }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
+
+  // Composes and presents the look at once, as an update does, and waits until the server
+  // has taken the frame in: what a new line costs, for the benchmarks.
+  void PresentNow();
+  // Bytes the server holds in the pixmaps of the frames.
+  std::int64_t PixmapBytes() const;
+  // Repairs `area` (in the surface's pixels) from the frame last shown.
+  void Repair(const QRect& area);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct Frame {
+    std::uint32_t pixmap = 0;
+    QSize size;
+    bool taken = false;            // uploaded for a present, or on its way, until it completes
+    bool idle = true;              // the server no longer reads it
+    std::uint32_t background = 0;  // the colour at its edge
+    QImage contents;               // what the pixmap holds
+  };
+  XcbPresenter(QWidget& window, xcb_connection_t* connection, std::uint8_t opcode);
+
+  std::uint32_t Upload(const QImage& image) override;
+  void Release(std::uint32_t frame) override;
+  void Present(std::uint32_t frame, std::uint32_t serial, std::uint64_t target) override;
+  void Sync() override;
+  std::uint64_t NowUs() const override;
+
+  // Takes up the surface's X window, made anew each time the window is shown again.
+  void Attach();
+  bool Ready() const { return windowId_ != 0 && window_.isVisible(); }
+  Frame& FreeFrame(QSize size);
+  Frame* Find(std::uint32_t pixmap);
+  // Lets go of the pixmaps of another size, and of those beyond the few kept.
+  void Reap();
+  // Asks the server for the frame counter at `target`, to keep the frame clock true.
+  void AskFrame(std::uint64_t target);
+  // Has the server fill what no frame covers yet (a part of the window just uncovered or
+  // grown) with `colour`, so that no other window's pixels show there meanwhile.
+  void SetBackground(std::uint32_t colour);
+  void Completed(std::uint32_t serial, bool pixmap, bool skipped, std::uint64_t msc,
+                 std::uint64_t ust);
+
+  QWidget& window_;
+  QWidget* surface_ = nullptr;
+  xcb_connection_t* c_;
+  std::uint8_t opcode_;
+  std::uint32_t eventId_ = 0;
+  std::uint32_t windowId_ = 0;
+  std::uint32_t gc_ = 0;
+  std::uint8_t depth_ = 24;
+  std::list<Frame> frames_;  // a list: a frame stays where it is as others come
+  std::map<std::uint32_t, std::uint32_t> onItsWay_;  // serial to pixmap
+  std::optional<std::uint32_t> shown_;               // the pixmap on the screen
+  FrameScheduler scheduler_;
+  bool asking_ = false;
+  std::optional<std::uint32_t> background_;  // what the server fills an uncovered part with
+  bool flashStarted_ = false;  // the update of the flash's own changes is still to come
+  bool composing_ = false;     // the window's controls paint into a frame
+};
+
+}  // namespace velmora::kit

@@ -358,7 +358,8 @@ std::string TForm2::ProgressText(int line, int count, std::uint32_t intervalMs, 
                 static_cast<unsigned long long>(seconds % 60));
   return Format(Tr("TForm2", "line %1 of %2 \u00b7 %3 \u00b7 about %4 left"),
                 {std::to_string(line), std::to_string(count), PaceText(intervalMs), time}) +
-         (late == 0 ? std::string() : Format(Tr("TForm2", " \u00b7 late frames: %1"), {std::to_string(late)}));
+         (late == 0 ? std::string()
+                    : Format(Tr("TForm2", " \u00b7 late frames: %1"), {std::to_string(late)}));
 }
 
 void TForm2::ToggleFullScreen() {

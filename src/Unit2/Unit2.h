@@ -73,7 +73,8 @@ class TForm2 : public kit::TForm {
   static int SteppedDelay(std::uint32_t intervalMs, int steps);
   static std::string PaceText(std::uint32_t intervalMs);
   // "line n of N · 100 ms a line · about m:ss left", for the line on show (counted from 0,
-  // -1 while none is) of a text of `count` lines, and " · late frames: n" after it once frames of the run came late.
+  // -1 while none is) of a text of `count` lines, and " · late frames: n" after it once frames
+  // of the run came late.
   static std::string ProgressText(int line, int count, std::uint32_t intervalMs, int late = 0);
 
   // Lays out the text label for the panel as it is: its full width, from two fifths of its

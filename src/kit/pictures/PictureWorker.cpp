@@ -1,8 +1,5 @@
 #include "kit/pictures/PictureWorker.h"
 
-#include <pthread.h>
-#include <sched.h>
-
 #include <QCoreApplication>
 #include <deque>
 #include <thread>
@@ -46,11 +43,9 @@ class Worker {
 
  private:
   void Loop() {
-    // The worker takes a processor only when nothing else wants it: on a loaded machine the
-    // scheduler would otherwise share the program's time between it and the window's thread,
-    // and the windows would answer late while a picture is prepared.
-    const sched_param idle{};
-    ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &idle);
+    // The worker keeps the ordinary priority: a flash may wait for the preparation under way,
+    // and a worker that took a processor only when nothing else wanted one would never finish
+    // on a busy machine, holding the window's thread with it.
     std::unique_lock lock(mutex_);
     for (;;) {
       wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });

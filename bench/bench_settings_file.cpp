@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings window over a huge settings file, under a private X server with a window
 // manager: a Config.ini of 2 GiB, all of it a hole but for its first line ("[options]",
 // "Delay=42"), beside a Config.ini of that line alone, the baseline. Measured for each: from the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up under a private X server with a window manager: from the moment
 // the process is forked to the settings window mapped, and to its sample
 // label's text on the screen; then the resident memory once the process is

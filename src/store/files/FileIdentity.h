@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Who a file is on disk: enough to notice, with one stat(), that it was
 // rewritten, touched, replaced or removed since it was read.

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+struct stat;
+
 namespace velmora::store {
 
 struct FileIdentity {
@@ -23,6 +25,8 @@ struct FileIdentity {
   static std::optional<FileIdentity> Of(const std::string& path);
   // The identity of the file open as `fd`; nothing when fstat() fails.
   static std::optional<FileIdentity> OfOpenFile(int fd);
+  // The identity a stat() or fstat() gave.
+  static FileIdentity OfStat(const struct stat& info);
 
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };

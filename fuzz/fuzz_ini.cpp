@@ -25,6 +25,7 @@
 
 #include "FuzzSupport.h"
 #include "store/files/IniFile.h"
+#include "support/ReferenceIni.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 
 #include "store/IniTempDir.h"
 #include "store/files/IniFile.h"
+#include "support/ReferenceIni.h"
 
 namespace velmora::store {
 namespace {

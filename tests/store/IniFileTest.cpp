@@ -21,6 +21,7 @@
 #include "store/Error.h"
 #include "store/IniTempDir.h"
 #include "store/files/IniScan.h"
+#include "support/ReferenceIni.h"
 
 namespace velmora::store {
 namespace {

@@ -31,6 +31,7 @@
 #include "store/Error.h"
 #include "store/IniTempDir.h"
 #include "store/files/IniFile.h"
+#include "support/ReferenceIni.h"
 
 namespace velmora::store {
 namespace {

@@ -17,6 +17,7 @@
 #include "Unit2/Unit2.h"
 #include "store/files/IniFile.h"
 #include "support/Harness.h"
+#include "support/ReferenceIni.h"
 
 namespace velmora {
 namespace {

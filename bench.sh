@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Velmora developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds and runs every benchmark, then prints one table of figures.
 set -euo pipefail
 cd "$(dirname "$0")"

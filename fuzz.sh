@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Velmora developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets with clang's libFuzzer and runs each for the given number of seconds
 # (30 by default) on a fresh copy of its seed corpus, then prints what each run reached.
 # Exits non-zero when any target finds a crash, a leak, a sanitizer report or a hang.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Velmora developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package and the archive of the program folder into build/packages/, then
 # checks them: lintian on the package (no error, no warning), desktop-file-validate on its desktop
 # entry, appstreamcli (pedantic) on its AppStream metadata, reuse on the licensing of the sources,

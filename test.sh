@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Velmora developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds everything and runs every test, then runs the unit and
 # widget tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 # Before the tests, scripts/lint.sh checks src/ against .clang-format and .clang-tidy, and reuse

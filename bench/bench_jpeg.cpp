@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of a picture flash on a 1920 × 1080 panel for a 6000 × 4000
 // baseline JPEG: a naive full-size decode, a file that changed since it was
 // prepared (load, scaled decode, fit, paint) and a prepared picture (one stat()

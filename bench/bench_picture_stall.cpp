@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The longest stall of the window's thread during a run start with two
 // 48 MP progressive pictures (8000 × 6000, 4:4:4): from the press of "Старт"
 // until both pictures are prepared, the event loop's precise 1 ms timer marks

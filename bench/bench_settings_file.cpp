@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings window over a huge settings file, under a private X server with a window
 // manager: a Config.ini of 2 GiB, all of it a hole but for its first line ("[options]",
 // "Delay=42"), beside a Config.ini of that line alone, the baseline. Measured for each: from the
@@ -80,15 +82,6 @@ std::optional<Run> Measure(const X11Session& session, const ProgramFolder& folde
   return run;
 }
 
-double Median(const std::vector<Run>& runs, double Run::*field) {
-  std::vector<double> values;
-  for (const Run& run : runs) values.push_back(run.*field);
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  if (n == 0) return NAN;
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,6 +89,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   using velmora::bench::AddRow;
   using velmora::bench::Mebibytes;
+  using velmora::bench::Median;
   using velmora::bench::Millis;
   const std::string figure = "Settings window shown over a 2 GiB sparse Config.ini (median of " +
                              std::to_string(kRuns) + " starts; baseline a small file)";

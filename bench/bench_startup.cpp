@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up under a private X server with a window manager: from the moment
 // the process is forked to the settings window mapped, and to its sample
 // label's text on the screen; then the resident memory once the process is
@@ -102,15 +104,6 @@ std::optional<Start> Measure(const X11Session& session, const Subject& subject) 
   return start;  // the child is ended here
 }
 
-double Median(const std::vector<Start>& starts, double Start::*field) {
-  std::vector<double> values;
-  for (const Start& start : starts) values.push_back(start.*field);
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  if (n == 0) return NAN;
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,6 +111,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   using velmora::bench::AddRow;
   using velmora::bench::Mebibytes;
+  using velmora::bench::Median;
   using velmora::bench::Millis;
   const std::string figure = "Start-up to the settings window painted (Xvfb + openbox, median of " +
                              std::to_string(kRuns) + " starts)";

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text store under the Auto mode's load: reloading a whole file at every tick.
 //
 // Each reload is measured beside the floor of reading the same file with read(2) into a

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line timer's precision on a real event loop: how far its ticks stand
 // from the ideal schedule, beside a coarse Qt timer measured in the same run;
 // and the pace of the lines on the display window's screen after the reader

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the INI reader and writer: any bytes as the file, with any section, key and value.
 //
 // Input: the bytes of the file, then one selector byte. The selector picks the section (bits
@@ -23,6 +25,7 @@
 
 #include "FuzzSupport.h"
 #include "store/files/IniFile.h"
+#include "support/ReferenceIni.h"
 
 namespace {
 

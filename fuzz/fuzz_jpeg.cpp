@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the JPEG loader and decoder: any bytes give a picture or "JPEG error #n", nothing else.
 //
 // Each input is loaded from memory, decoded for a small area and at the scale a full-screen

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the text store's loader: any bytes, loaded into a store that may already hold text.
 //
 // Input: a control byte, two parameter bytes, then the bytes of the file. The control byte

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the fuzz targets' seed corpora: a few texts, settings files and tiny JPEG pictures.
 //
 // Usage: fuzz_make_seeds <corpus folder>. The seeds are small on purpose: libFuzzer mutates

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Velmora developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails on a formatting difference from .clang-format or a clang-tidy finding (.clang-tidy) in
 # the program's sources under src/. Takes the build folder whose compile_commands.json tidy
 # reads (default build).

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Velmora developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the store and widget tests of a build once more as an ordinary user (uid and gid 65534,
 # no supplementary groups), so that they meet the permission checks a user at a desktop meets.
 # Must be started as root. Usage: tests/run_as_user.sh [build folder, default build]

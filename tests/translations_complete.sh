@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Velmora developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when the translation files of translations/ are behind the sources: a text of the
 # program's own that no file holds yet, one that the sources no longer have, or one left without
 # a translation. lupdate reads the sources into copies of the files, which must come out as the

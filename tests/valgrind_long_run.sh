@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Velmora developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the long-run widget test for a short virtual time under valgrind's memcheck and fails on
 # a memory error or a definite leak.
 # Usage: tests/valgrind_long_run.sh <widgets_tests binary> [virtual minutes, 10 unless given]

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the two mandala pictures the program flashes and writes them as
 // baseline JPEG files: make_mandalas <first.jpg> <second.jpg>. With --icon it
 // draws the program's icon instead, the heart of the first mandala in a round

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Velmora developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The two mandala pictures the program flashes, drawn by the project's own
 # generator into the program folder. They are made again only when the
 # generator changes.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // For profiling a start: ends the process once a widget has been painted and
 // the paint has reached the screen, so that a profiler sees the start and

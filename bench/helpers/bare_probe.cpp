@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bare window of bare_window.cpp, built from that very file, ending once
 // its label is painted: what profile_startup.sh runs beside the program's
 // start-up probe.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up benchmark's baseline: a bare Qt Widgets window of the settings
 // window's client size that paints one label where the sample label is, in
 // the same font and colours, and does nothing else.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a program and, once it has ended, writes the most memory it held resident (its maximum
 // resident set, in KiB) into a file: `peak_memory <file> <program> [arguments...]`. It ends with
 // the program's exit status. The settings-file benchmark starts the program through it, so that

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Velmora developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Profiles a start of the program and of the bare window with callgrind,
 # each up to its first paint, under a private Xvfb with openbox. Instruction
 # counts do not depend on how busy the machine is, so the ratio of the two

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A start of the program, step by step as its entry takes them, with a time
 // stamp after each step, that ends once the settings window's sample label
 // is painted. It exists to be profiled (callgrind, perf) beside the bare

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings window: every choice of a run (colour, font, pace, pictures,
 // reading mode, the text) and the start button.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The display window: the text label on a panel in the chosen colour and
 // font, the picture that now and then stands in its place, the timers that

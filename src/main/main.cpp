@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program entry: the application object, the settings window (the main
 // window), the hidden display window, and the event loop. The font configuration
 // is read meanwhile, while Qt opens the display.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Names compared without regard to case, where only the ASCII letters have a case: the
 // names of files in a listing, and the section and key names of the settings file.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program under an X server with a window manager, driven by real
 // key presses and clicks and checked through screenshots: the settings window
 // at start, the keyboard's way through it, a run of the presentation, the

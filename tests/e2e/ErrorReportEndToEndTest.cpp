@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real error box under a window manager: shown above the program's windows, even when it
 // comes before the settings window does; closed to nothing but its own buttons while it is up;
 // and the way out of a close that can never save.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The end-to-end harness: a private X server with a window manager, the real
 // program started in a program folder of its own, and what a user does and

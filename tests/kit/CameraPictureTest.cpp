@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures as cameras, phones and image editors write them: turned by their
 // EXIF orientation, tagged with an ICC profile, and large; and the decode
 // itself, which stays that of djpeg at the same scale.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colour list: its entries, the selection by value, the "Custom..." entry
 // with its dialog, and the keys of the closed list.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open and font dialogs: what Apply and OK take into the font, the font
 // window starting from the dialog's own font, and the open window asking the
 // close query with the full path before it closes.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The error report: its title and text, one box at a time, repeats counted, and the second
 // button a failed close of the main window offers.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Font values: size and height tied by the screen's pixels per inch, the
 // face rules, and bytes decoded by the character set.
 

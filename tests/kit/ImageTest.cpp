@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the image draws its picture by its Center, Proportional and Stretch
 // settings, read from the pixels it paints.
 

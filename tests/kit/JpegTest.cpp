@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JPEG pictures: decoding, the choice of DCT scale, failures, the
 // placement rule, and pictures prepared ahead of their flash.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The label's drawing: rows centred and wrapped at spaces, "&" marks, tabs
 // at their stops, bytes drawn in the font's character set, and a transparent
 // label of fixed size that paints only its glyphs, inside itself. Each is

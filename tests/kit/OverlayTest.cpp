@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The overlay's place in its control: in the corner, at the top or in the middle, sized to its
 // text, whether it was given its text, its size or its place before or after it was shown; and
 // its text legible on any background, the text's own colour included.

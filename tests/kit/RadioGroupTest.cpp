@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The radio group's look: an etched frame round its items, broken at the top left by its
 // caption.
 

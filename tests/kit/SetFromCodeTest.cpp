@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A value the program sets runs no handler; the same change made by the user does.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pace box: whole numbers without limits; any other text reads as 0.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Timers on the manual clock; the event loop's timers where a wrong interval
 // would tick at once and where a tick runs long; the real random draw.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts of every kind, from the file to the glyphs: the kind the store finds, its lines, and
 // what the label draws of them, against the same text laid out from its Unicode form.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The `velmora` command the package installs, run as an ordinary user (uid 65534) against an
 // installed folder of the test's own, whose "program" only notes how it was started: the
 // user's program folder it makes, the copy of the program it keeps current, and what of the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Debian package as a new user meets it: installed with apt-get, the `velmora` command run
 // by an ordinary user (uid 65534, a home of its own) under an X server with a window manager,
 // the settings kept in the user's own program folder across starts, an upgrade of the program

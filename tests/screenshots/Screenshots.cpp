@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of the windows and dialogs for a person to look at, drawn on the
 // offscreen platform into build/screenshots/. This program checks nothing and
 // is no test: `./test.sh --screenshots` runs it.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names compared regardless of the case of ASCII letters, and of no other byte.
 
 #include "store/AsciiCase.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Comparing through a mapping of a file that is shortened meanwhile.
 
 #include "store/text/BusGuard.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Who a file is on disc: each kind of change since it was read shows in its identity.
 
 #include "store/files/FileIdentity.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reading-folder listing: which names it holds, in which order, and changing folder.
 
 #include "store/files/FolderListing.h"

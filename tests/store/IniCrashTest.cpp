@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Kills a process closing the settings window again and again, at random moments of its saves,
 // and checks that the file it was writing is always whole: exactly the file before the close
 // that was cut, or the file after it, with all seven keys written.
@@ -21,6 +23,7 @@
 
 #include "store/IniTempDir.h"
 #include "store/files/IniFile.h"
+#include "support/ReferenceIni.h"
 
 namespace velmora::store {
 namespace {

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/files/IniFile.h"
 
 #include <fcntl.h>
@@ -19,6 +21,7 @@
 #include "store/Error.h"
 #include "store/IniTempDir.h"
 #include "store/files/IniScan.h"
+#include "support/ReferenceIni.h"
 
 namespace velmora::store {
 namespace {

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file as an ordinary user meets it: folders that take no new file, files of
 // another owner or shared by a group, hard and symbolic links, extended attributes and ACLs.
 // Every write here is made by uid 65534 (AsUser); the folders and files are laid out, and the

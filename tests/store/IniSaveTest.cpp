@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A save of several writes in one: the file it leaves is the one the writes would leave one
 // after another, replaced at once or written in place, for files of any shape and size, a
 // sparse file's holes kept.
@@ -29,6 +31,7 @@
 #include "store/Error.h"
 #include "store/IniTempDir.h"
 #include "store/files/IniFile.h"
+#include "support/ReferenceIni.h"
 
 namespace velmora::store {
 namespace {

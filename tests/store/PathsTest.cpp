@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paths made full, joined and ended with a separator, from their text alone.
 
 #include "store/files/Paths.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Telling UTF-8 and UTF-16 texts from 8-bit ones: the scans against a plain reference, the
 // kind across reloads, and 8-bit texts that must never pass for UTF-8.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text store: normalising breaks, counting and cutting lines, reloading, and failing.
 
 #include "store/text/TextStore.h"

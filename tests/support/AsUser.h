@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Acting as an ordinary user: a piece of a test run in a forked child that
 // has dropped to uid and gid 65534, so that the system's permission checks

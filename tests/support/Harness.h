@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What widget tests drive the program with: a manual clock, a scripted random
 // draw, scripted dialogs, a screen of a fixed resolution and a report that

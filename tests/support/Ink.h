@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading what was drawn: a widget rendered offscreen, and the pixels in it
 // that differ from the background (the ink).

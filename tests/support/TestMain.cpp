@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every test program starts here: widgets run on Qt's offscreen platform
 // with a fixed 1920 × 1080 screen at 96 pixels per inch, and the program speaks English
 // whatever the locale of the machine, unless a test asks for another language.

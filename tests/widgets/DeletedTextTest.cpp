@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A text deleted after a run gives its disc space back once the display
 // window has closed, although the program goes on.
 

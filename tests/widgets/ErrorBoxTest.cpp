@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real error box, as the program shows it: the error icon, modal to the whole program,
 // above the settings window also when it came first, and the way out of a close that cannot
 // save. Clicks come through the window system's path, where modality stops them.

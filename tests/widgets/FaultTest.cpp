@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults from outside during a run: the text file, the reading folder, the
 // pictures and the settings file going wrong and being mended, on the manual clock.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture flasher: the draw, the flash and its hide ticks, the pictures'
 // failures, and where a picture is drawn in the panel.
 

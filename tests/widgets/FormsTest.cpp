@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Both windows as they are made: every component at its place with its
 // caption, font and settings; the tab order; Enter and Escape; closing.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user's language: the program's own words in Russian under a Russian locale and in English
 // under any other, Qt's dialogs with them, the specified captions alike in both; and the display
 // keys by the key, whatever the keyboard layout.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A day of unattended Auto presentation on the manual clock: every tick lands,
 // pictures keep flashing, nothing is reported, and memory stays flat.
 

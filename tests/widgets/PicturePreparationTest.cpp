@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures prepared away from the window's thread: a run start hands them to
 // the worker and goes on; they come back through the event loop; a resize and
 // a changed file have them prepared again; a flash that comes first waits for

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run start and the line presenter, on the manual clock.
 
 #include <gtest/gtest.h>

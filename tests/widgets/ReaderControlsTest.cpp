@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reader's keys, mouse and menu in the display window, on the manual
 // clock: pause, steps, pace, full screen, the progress line, the list of keys.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: what the settings window reads at its creation and
 // writes when it closes.
 
@@ -15,6 +17,7 @@
 #include "Unit2/Unit2.h"
 #include "store/files/IniFile.h"
 #include "support/Harness.h"
+#include "support/ReferenceIni.h"
 
 namespace velmora {
 namespace {
@@ -153,6 +156,23 @@ TEST_F(SettingsFileTest, TheListsColourIsSavedNotTheSamples) {
   EXPECT_NE(ReadConfig().find("fonecolor=0\r\n"), std::string::npos) << ReadConfig();
 }
 
+// Closes the settings window while no file may grow past `bytes`: a write past
+// them is refused, as on a full disc, instead of ending the process.
+void CloseWithFilesLimitedTo(std::size_t bytes) {
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit limit = saved;
+  limit.rlim_cur = bytes;
+  struct sigaction ignore {};
+  struct sigaction old {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &old), 0);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  Form1->Close();
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::sigaction(SIGXFSZ, &old, nullptr);
+}
+
 // A close is one save, judged by the file it makes, not by the keys one by
 // one. Here the file may not grow (a limit on the size of files this process
 // writes): the first key, which adds a line, could not be written alone, but
@@ -163,18 +183,7 @@ TEST_F(SettingsFileTest, AFileThatMayNotGrowTakesACloseThatLeavesItShorter) {
       "[options]\r\nDelay=" + std::string(200, '0') + "10\r\n[font]\r\nname=Arial\r\n";
   WriteConfig(before);
   MakeWindows();
-  rlimit saved{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit limit = saved;
-  limit.rlim_cur = before.size();
-  struct sigaction ignore {};
-  struct sigaction old {};
-  ignore.sa_handler = SIG_IGN;
-  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &old), 0);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-  Form1->Close();
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::sigaction(SIGXFSZ, &old, nullptr);
+  ASSERT_NO_FATAL_FAILURE(CloseWithFilesLimitedTo(before.size()));
 
   EXPECT_FALSE(Form1->isVisible());
   EXPECT_TRUE(ReportTexts().empty());
@@ -194,18 +203,7 @@ TEST_F(SettingsFileTest, TheCloseSavesItsSevenKeysAtOnce) {
   MakeWindows();
   Form1->SpinEdit1->SetValue(123456);
   const std::string options = store::WithValue(before, "options", "Delay", "123456");
-  rlimit saved{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit limit = saved;
-  limit.rlim_cur = options.size();
-  struct sigaction ignore {};
-  struct sigaction old {};
-  ignore.sa_handler = SIG_IGN;
-  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &old), 0);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-  Form1->Close();
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::sigaction(SIGXFSZ, &old, nullptr);
+  ASSERT_NO_FATAL_FAILURE(CloseWithFilesLimitedTo(options.size()));
 
   EXPECT_TRUE(Form1->isVisible());
   EXPECT_EQ(ReportTexts(), std::vector<std::string>{"Unable to write to " + ConfigPath() + "."});

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // JPEG files made by the project's own tools, benchmarks and tests, with libjpeg's compressor.
 

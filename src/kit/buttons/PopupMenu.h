@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A context menu: items with a caption, the keys that do the same, a check
 // mark and a click event, opened where the user right-clicked.

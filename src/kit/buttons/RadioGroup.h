@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A group box of radio buttons, one item checked, one tab stop, in an etched frame broken by its
 // caption at the top left.

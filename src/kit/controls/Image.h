@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An image: holds the picture last loaded and draws it as its settings say:
 // scaled to fit its area (Stretch), keeping its proportions (Proportional,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A label: a caption drawn in the label's font, on its colour or, when
 // transparent, over whatever lies behind it.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How a label lays out its caption: the "&" marks taken out, the text broken
 // into rows (at line breaks, and at spaces to fit the width when it wraps),

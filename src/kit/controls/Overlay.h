@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A short text laid over a window's contents: in a corner, at the top or in
 // the middle of the control it sits in, in that control's face at a size of

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A panel: a surface in its own colour with a one-pixel raised bevel, which
 // lays out the components aligned to it inside the bevel.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The open and font dialogs as the program sees them: their settings, what a
 // confirmed choice puts into them, and their events. Showing them is the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The error report: every failure of a handler ends up here and is shown in a
 // modal box titled with the application's title. One box at a time: a message

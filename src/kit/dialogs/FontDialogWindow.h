@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The font dialog's window: face, style, size, effects, colour and script
 // lists, a sample, and OK, Cancel and Apply. It starts from the dialog's own

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The open dialog's window: a folder's entries read by their bytes, so that a name which is not
 // UTF-8 is shown (with replacement characters) and confirmed as the bytes it is, and the open

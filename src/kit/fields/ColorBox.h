@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The colour list: named colours with a swatch each, an optional "Custom..."
 // entry that asks the colour dialog, and a selection read and set by value.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A multi-line edit that holds the text being presented. It lies outside
 // what the window shows but keeps its place in the tab order, so keys typed

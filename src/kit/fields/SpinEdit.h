@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An integer box with up and down arrows, with or without limits. Its value is
 // read from the text: anything that is not a whole number reads as 0.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application object: owns the seams (time, random draw, error report,
 // dialogs, screen resolution), the program folder, the translators of the user's language, and

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every visible component shares: bounds, visibility, colour and font,
 // each either its own or taken from the component it sits in.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A set of the flags of an enumeration whose values are distinct bits, as a
 // font's styles or a colour list's groups.

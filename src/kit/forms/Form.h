@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A window: its caption, border, place, client size, colour and font, how it
 // first shows, full screen, and its create, close, key, double-click and

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The user's language: the program's own words and Qt's, through Qt's translators, Russian
 // under a Russian locale and English under any other. The specified captions and messages are

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The points where the program meets the user, the screen and the clock: the
 // random draw, the error report's box, the dialogs and the screen's

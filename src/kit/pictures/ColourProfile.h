@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A picture's embedded ICC profile applied to its pixels: converted to the
 // screen's colour space with Qt's colour management, or with lcms2 where Qt

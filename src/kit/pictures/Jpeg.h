@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // JPEG pictures through libjpeg's decompression interface: the header when a
 // file is loaded (with the EXIF orientation and the ICC profile it carries), the

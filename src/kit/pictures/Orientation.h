@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The EXIF orientation of a picture: where it is read from, and how a decoded
 // picture is turned or mirrored upright by it.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pictures prepared away from the window's thread: one worker thread prepares
 // them in turn, one at a time so that only one large picture's decoder memory

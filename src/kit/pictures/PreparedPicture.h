@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A picture loaded, decoded, turned upright, converted to the screen's colours
 // and fitted to its drawing area ahead of its flash, so that showing it costs

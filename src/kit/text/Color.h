@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Colour values as the program stores them: 0x00BBGGRR explicit colours,
 // 0xFF0000nn system colours, and the default and none colours.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A font description as the program keeps it: face, height in pixels, size in
 // points tied to the height by the screen's pixels per inch, colour, style and

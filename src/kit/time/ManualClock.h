@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A clock that moves only when told: tests and long runs drive every timer
 // through it, deterministically and without waiting.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where timers get their time from: the event loop's precise timers in the
 // program, a manual clock in tests and benchmarks.

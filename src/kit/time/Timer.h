@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A message-driven timer: an interval in milliseconds, an enabled flag and a
 // tick handler, run through the application's scheduler.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Who a file is on disk: enough to notice, with one stat(), that it was
 // rewritten, touched, replaced or removed since it was read.
@@ -5,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+
+struct stat;
 
 namespace velmora::store {
 
@@ -21,6 +25,8 @@ struct FileIdentity {
   static std::optional<FileIdentity> Of(const std::string& path);
   // The identity of the file open as `fd`; nothing when fstat() fails.
   static std::optional<FileIdentity> OfOpenFile(int fd);
+  // The identity a stat() or fstat() gave.
+  static FileIdentity OfStat(const struct stat& info);
 
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };

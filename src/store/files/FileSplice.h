@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The content a file is to take, made of ranges of its present bytes with new bytes between
 // them, and the reading and writing of such content a block at a time: a change of a few lines

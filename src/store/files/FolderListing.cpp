@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/files/FolderListing.h"
 
 #include <dirent.h>
@@ -61,10 +63,6 @@ bool IsFolder(int folder, const dirent& entry) {
   return ::fstatat(folder, entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
 }
 
-char FoldCase(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 std::vector<std::string> ReadNames() {
   std::unique_ptr<DIR, DirCloser> dir(::opendir("."));
   if (!dir) throw FolderError(errno);
@@ -113,7 +111,7 @@ bool MatchesMask(const std::string& name, const std::string& mask) {
     if (m < mask.size() && mask[m] == '*') {
       starMask = m++;
       starName = n;
-    } else if (m < mask.size() && (mask[m] == '?' || FoldCase(mask[m]) == FoldCase(name[n]))) {
+    } else if (m < mask.size() && (mask[m] == '?' || LowerAscii(mask[m]) == LowerAscii(name[n]))) {
       ++m;
       ++n;
     } else if (starMask != std::string::npos) {

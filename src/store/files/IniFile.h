@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Access to one INI file: sections in square brackets, each followed by key=value lines.
 //
@@ -32,11 +34,6 @@ namespace velmora::store {
 // The longest string a read gives; longer values are cut to this many characters.
 inline constexpr std::size_t kMaxValueLength = 2047;
 
-// The value of `key` in `section` of the INI text `fileBytes`, cut to kMaxValueLength
-// characters, or nothing when the section or the key is missing.
-std::optional<std::string> FindValue(std::string_view fileBytes, std::string_view section,
-                                     std::string_view key);
-
 // An integer value: after leading blanks, an optional sign, then decimal digits in the 32-bit
 // signed range, or hexadecimal digits after "$", "x", "X", "0x" or "0X" whose value does not
 // exceed FFFFFFFF and is taken as a 32-bit pattern. A sign before a hexadecimal number negates
@@ -46,10 +43,6 @@ std::optional<std::int32_t> ParseInteger(std::string_view text);
 
 // The signed decimal form an integer is written in, with an ASCII "-" when negative.
 std::string FormatInteger(std::int32_t value);
-
-// `fileBytes` with `key` in `section` set to `value` by the writing rules above.
-std::string WithValue(std::string_view fileBytes, std::string_view section, std::string_view key,
-                      std::string_view value);
 
 // The writes of one save, in the order they are to be made.
 class IniChanges {

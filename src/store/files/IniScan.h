@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finding one key of an INI text that comes a block at a time, by the reading rules of
 // IniFile.h: no line is held whole, so a text of any size, with lines of any length, is

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Paths as the program builds them: made full, joined, and ending a folder with a separator.
 // Only the text of a path is looked at, never the disc.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/text/TextStore.h"
 
 #include <fcntl.h>
@@ -688,7 +690,7 @@ void TextStore::LoadFromFile(const std::string& path) {
 
   struct stat info {};
   const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  const FileStamp stamp = StampOf(info);
+  const FileIdentity stamp = FileIdentity::OfStat(info);
   if (regular && refused_ == stamp) throw CapacityExceeded();
   try {
     // A file loaded before as it is now is known to fit; the unchanged reloads of the Auto
@@ -700,15 +702,6 @@ void TextStore::LoadFromFile(const std::string& path) {
     throw;
   }
   if (regular) fitted_ = stamp;
-}
-
-TextStore::FileStamp TextStore::StampOf(const struct stat& info) {
-  const auto nanoseconds = [](const timespec& t) {
-    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-  };
-  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-          static_cast<std::uint64_t>(info.st_size), nanoseconds(info.st_mtim),
-          nanoseconds(info.st_ctim)};
 }
 
 namespace {

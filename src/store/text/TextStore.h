@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text store: the bytes of the text being presented, with CR LF breaks, and its lines.
 
@@ -9,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/files/FileIdentity.h"
 #include "store/files/Paths.h"
 #include "store/text/Unicode.h"
 
@@ -138,17 +141,6 @@ class TextStore {
   // Normalises a file's bytes while comparing them with the content, and builds the new
   // content from where they part.
   class Normaliser;
-  // What tells whether a file has stayed as it was: its identity, its size and the times of its
-  // last change and of its last change of state.
-  struct FileStamp {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::uint64_t size = 0;
-    std::int64_t modified = 0;  // nanoseconds
-    std::int64_t changed = 0;
-    bool operator==(const FileStamp&) const = default;
-  };
-  static FileStamp StampOf(const struct stat& info);
   // Throws CapacityExceeded when the text of the regular file of `size` bytes open as `fd`
   // cannot fit: as soon as its bytes show that, without building it. Reads by position, so
   // that the file is still to be read from its start.
@@ -197,8 +189,8 @@ class TextStore {
   Spare spare_;
   // The file loaded last, whose text fits, and the file last refused for the capacity, as they
   // were then. A refused file that is as it was is refused again without being read.
-  std::optional<FileStamp> fitted_;
-  std::optional<FileStamp> refused_;
+  std::optional<FileIdentity> fitted_;
+  std::optional<FileIdentity> refused_;
   int count_ = 0;
   std::uint64_t version_ = 0;
   FileMap map_;

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // UTF-8 and UTF-16 as the text store meets them: telling a UTF-8 text from an 8-bit one,
 // mending ill-formed UTF-8, cutting by characters, and turning UTF-16 into UTF-8.

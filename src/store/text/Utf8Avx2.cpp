@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The UTF-8 scan's step on AVX2, for processors that have it; this file alone is compiled for
 // AVX2, and it is called only once the processor has been asked.
 

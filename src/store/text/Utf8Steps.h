@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pieces of the UTF-8 scan that each instruction set's step is built from. Included only by
 // the files that build a step, each of which gets its own copy (an unnamed namespace), so

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frames on time, under a private X server at 1920 x 1080 and 60 Hz, with the
 // display window full screen: flashes through the kit's frame presenter beside
 // flashes repainted by the 50 ms hide timer and watched by polling the screen,

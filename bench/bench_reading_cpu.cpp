@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What an hour of reading costs the machine: the real program under Xvfb with openbox, in the
 // Auto mode at 100 ms a line over a text of 2,000 lines, pictures on, its CPU time and the X
 // server's over a minute, scaled to an hour; beside a bare Qt reader (helpers/bare_reader)

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reading benchmark's baseline: a maximised window with a word-wrapped label that shows the
 // next line of a text file every 100 ms on a precise timer, reading the file anew at every
 // tick, in the colours and font of the program's display, and doing nothing else.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An X client of its own that watches the frames presented into a window: it
 // asks the server for the Present completions of the window and of every

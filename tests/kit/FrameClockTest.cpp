@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The arithmetic of presenting in whole frames: flash lengths at the common
 // refresh rates, the period and the target frame from completions, late frames.
 

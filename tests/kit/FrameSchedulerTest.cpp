@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When the frames of a presented window go out, against a server of the
 // test's own: a flash's two ends queued at its start, its length from the
 // measured period, changes during a flash into the frame that ends it.

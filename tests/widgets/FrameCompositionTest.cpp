@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frames the presenter composes: each look of the display window, composed,
 // equals the window's own painting of it, pixel for pixel.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Composes what a window shows into one image at its device pixels, as its
 // painting would put it on the screen: the window's background, then every

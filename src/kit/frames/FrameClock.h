@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The arithmetic of presenting in whole display frames: how many frames a
 // flash lasts, the frame period measured from the server's completions, the

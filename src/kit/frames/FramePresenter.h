@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How a window reaches the screen. Where the X server can present whole
 // frames (the xcb platform, with the Present extension), everything the

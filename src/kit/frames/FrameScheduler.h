@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // When each frame of a presented window goes to the screen: a change at the
 // first frame that can still be met, a flash as two presents queued at once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Presents a window in whole frames through the X Present extension: the
 // window's look, composed, goes into a pixmap of the server, which copies it

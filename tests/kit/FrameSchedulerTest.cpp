@@ -30,8 +30,8 @@ class FakeServer final : public kit::FrameSink {
     bool done = false;
   };
 
-  std::uint32_t Upload(const QImage& image) override {
-    images[++frames] = image.pixel(0, 0);
+  std::uint32_t Upload(const kit::TComposed& frame) override {
+    images[++frames] = frame.image.pixel(0, 0);
     return frames;
   }
   void Release(std::uint32_t frame) override { released.push_back(frame); }
@@ -72,12 +72,12 @@ class FrameSchedulerTest : public ::testing::Test {
   int line = 0;
   FakeServer server;
   FrameScheduler scheduler{server,
-                           [this](const TFrameLook& look) {
+                           [this](const TFrameLook& look, bool) {
                              // The look, and the line on show beside it.
                              QImage image(2, 1, QImage::Format_RGB32);
                              image.setPixel(0, 0, look.shown.empty() ? controls : kTextAfter);
                              image.setPixel(1, 0, qRgb(line, 0, 0));
-                             return image;
+                             return kit::TComposed{image};
                            },
                            [] { return 1e6 / 60; }};
   const QWidget* label = reinterpret_cast<const QWidget*>(&controls);

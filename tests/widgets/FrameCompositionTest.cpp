@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -18,6 +19,23 @@
 
 namespace velmora {
 namespace {
+
+// The pixels of `area` (at one device pixel a pixel) in which two frames differ by more than
+// `levels` in a colour.
+int Differing(const QImage& a, const QImage& b, const QRegion& area, int levels) {
+  int count = 0;
+  for (const QRect& r : area) {
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      for (int x = r.left(); x <= r.right(); ++x) {
+        const QRgb p = a.pixel(x, y);
+        const QRgb q = b.pixel(x, y);
+        count += std::abs(qRed(p) - qRed(q)) > levels || std::abs(qGreen(p) - qGreen(q)) > levels ||
+                 std::abs(qBlue(p) - qBlue(q)) > levels;
+      }
+    }
+  }
+  return count;
+}
 
 class FrameCompositionTest : public testing::AppFixture {
  protected:
@@ -100,20 +118,57 @@ TEST_F(FrameCompositionTest, TheFrameThatEndsAFlashIsComposedAtItsStart) {
   EXPECT_TRUE(after == Painted());
 }
 
-TEST_F(FrameCompositionTest, AFrameLeavesOutTheControlItIsToldTo) {
-  const QImage whole = Composed();
-  // Left out, the panel leaves the window's own background.
-  const QImage bare = kit::ComposeFrame(*Form2, 1, {}, &Form2->Panel1->Widget());
-  EXPECT_FALSE(bare == whole);
-  EXPECT_EQ(bare.pixel(500, 500), Form2->palette().color(QPalette::Window).rgb());
-  // At twice the pixels, the frame is twice the size.
-  EXPECT_EQ(kit::ComposeFrame(*Form2, 2).size(), whole.size() * 2);
+TEST_F(FrameCompositionTest, AFrameDrawnAgainWhereQtWouldRepaintEqualsTheWholeFrame) {
+  // What a presented window does at every change: Qt's painting noted, not done, and the frame
+  // of the change drawn again only there.
+  {
+    const qreal dpr = Form2->devicePixelRatioF();
+    ASSERT_EQ(dpr, 1.0);
+    QImage canvas = kit::ComposeFrame(*Form2, dpr);
+    EXPECT_EQ(canvas.size(), Form2->size() * dpr);
+    kit::TRepaintLog log(*Form2);
+    log.SetOn(true);
+    log.Forget();
+    const std::function<void()> changes[] = {
+        [] { Form2->Label1->SetCaption("a line of its own"); },
+        [] { Form2->ToggleProgress(); },
+        [] { Form2->Label1->SetCaption("one\ttwo\t\tthree and a longer line after the tabs"); },
+        [] { Form2->ShowPicture(1); },
+        [] { Form2->Timer3Timer(nullptr), Form2->Timer3Timer(nullptr); },
+        [] { Form2->ChangePace(+1); },
+        [] { Form2->Label1->SetCaption("short"); },
+        [] { Form2->ToggleProgress(); },
+    };
+    int step = 0;
+    for (const auto& change : changes) {
+      SCOPED_TRACE(step++);
+      change();
+      ProcessEvents();
+      // Qt outlines a text's letters a shade apart the first time it draws them: drawn once
+      // before, they are drawn alike on the canvas and in the whole frame.
+      {
+        const kit::TRepaintLog::Composing warming(log);
+        (void)kit::ComposeFrame(*Form2, dpr);
+      }
+      const QRegion area = log.Take();
+      EXPECT_NE(area.boundingRect(), Form2->rect());
+      EXPECT_FALSE(area.isEmpty());
+      const kit::TRepaintLog::Composing composing(log);
+      kit::ComposeArea(canvas, *Form2, area);
+
+      // Drawn again, the area is as the whole frame has it; elsewhere nothing changed but the
+      // shade of letters Qt outlines anew after drawing others (it leaves those on the screen
+      // as they are too).
+      const QImage whole = kit::ComposeFrame(*Form2, dpr);
+      EXPECT_EQ(Differing(canvas, whole, area, 0), 0);
+      EXPECT_EQ(Differing(canvas, whole, QRegion(Form2->rect()) - area, 16), 0);
+    }
+  }
 }
 
 TEST_F(FrameCompositionTest, OffTheXServerTheWindowPaintsItselfAsEver) {
-  // The offscreen platform has no frames to present: no surface lies over the window.
+  // The offscreen platform has no frames to present: the window paints itself.
   EXPECT_FALSE(Form2->Frames1->InFrames());
-  EXPECT_EQ(Form2->findChild<QWidget*>(QStringLiteral("FrameSurface")), nullptr);
   EXPECT_EQ(Form2->Frames1->LateFrames(), 0);
   EXPECT_FALSE(Form2->Panel1->Widget().testAttribute(Qt::WA_NativeWindow));
 }

@@ -6,7 +6,10 @@
 // control in it, each over those below it.
 
 #include <QImage>
+#include <QObject>
+#include <QRegion>
 #include <QWidget>
+#include <utility>
 #include <vector>
 
 namespace velmora::kit {
@@ -18,8 +21,47 @@ struct TFrameLook {
   std::vector<const QWidget*> hidden;  // left out, visible as they are
 };
 
-// The frame of `window` (a top-level widget) at its size times `dpr`, leaving out `skip`.
-QImage ComposeFrame(const QWidget& window, qreal dpr, const TFrameLook& look = {},
-                    const QWidget* skip = nullptr);
+// The frame of `window` (a top-level widget) at its size times `dpr`.
+QImage ComposeFrame(const QWidget& window, qreal dpr, const TFrameLook& look = {});
+// Draws again the part `area` (in the window's coordinates) of `frame`, a frame of `window`
+// at its device pixels, as the window shows it now: what a change of a few controls costs.
+void ComposeArea(QImage& frame, const QWidget& window, const QRegion& area);
+
+// While on, takes the place of Qt's painting of a window and its controls: what Qt would paint
+// is only noted, in the window's coordinates, for a frame to draw it again. Composing a frame
+// paints as ever.
+class TRepaintLog final : public QObject {
+ public:
+  explicit TRepaintLog(QWidget& window);
+  void SetOn(bool on) { on_ = on; }
+  // What was to be painted since the last call, and where a control came, went or moved
+  // since then (which Qt does not always repaint at once).
+  QRegion Take();
+  void Forget();
+  // The paints in the scope of the returned object are the frame's own.
+  struct Composing {
+    explicit Composing(TRepaintLog& log) : log_(log), was_(std::exchange(log.composing_, true)) {}
+    ~Composing() { log_.composing_ = was_; }
+    Composing(const Composing&) = delete;
+    Composing& operator=(const Composing&) = delete;
+
+   private:
+    TRepaintLog& log_;
+    bool was_;
+  };
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Where each control lies in the window, while it shows.
+  std::vector<std::pair<const QWidget*, QRect>> Places() const;
+
+  QWidget& window_;
+  QRegion area_;
+  std::vector<std::pair<const QWidget*, QRect>> places_;
+  bool on_ = false;
+  bool composing_ = false;
+};
 
 }  // namespace velmora::kit

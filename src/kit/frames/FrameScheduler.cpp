@@ -32,35 +32,44 @@ std::uint32_t FrameScheduler::Send(std::uint32_t frame, std::uint64_t target, bo
   return serial_;
 }
 
+bool FrameScheduler::SameAsLast(const TComposed& frame) const {
+  return frame.version != 0 ? frame.version == lastVersion_ : frame.image == last_;
+}
+
+void FrameScheduler::Remember(TComposed frame) {
+  lastVersion_ = frame.version;
+  last_ = frame.version != 0 ? QImage() : std::move(frame.image);
+}
+
 void FrameScheduler::Changed() {
-  QImage image = Compose();
-  if (image == last_) return;
+  TComposed composed = Compose();
+  if (SameAsLast(composed)) return;
   if (pendingEnd_) {
     // The end of the flash still waits for its picture's frame: it takes the change along.
     sink_.Release(*pendingEnd_);
-    pendingEnd_ = sink_.Upload(image);
-    last_ = std::move(image);
+    pendingEnd_ = sink_.Upload(composed);
+    Remember(std::move(composed));
     return;
   }
-  const std::uint32_t frame = sink_.Upload(image);
+  const std::uint32_t frame = sink_.Upload(composed);
+  Remember(std::move(composed));
   const std::uint64_t next = NextFrame();
   if (endTarget_ && *endTarget_ >= next) {
     // A second present for the same frame replaces the first: the flash keeps its length,
     // and the picture, queued for an earlier frame, stays as it was.
     endSerial_ = Send(frame, *endTarget_, false);
-    last_ = std::move(image);
     return;
   }
   Send(frame, next, false);
-  last_ = std::move(image);
 }
 
 void FrameScheduler::Flash(int ticks, std::int64_t tickUs, const TFrameLook& after) {
   const int frames = FlashFrames(ticks, tickUs, PeriodUs());
-  const std::uint32_t picture = sink_.Upload(compose_({}));
+  const std::uint32_t picture = sink_.Upload(compose_({}, true));
   after_ = after;
-  last_ = Compose();
-  const std::uint32_t end = sink_.Upload(last_);
+  TComposed composed = Compose();
+  const std::uint32_t end = sink_.Upload(composed);
+  Remember(std::move(composed));
   // Both ends at once, once both frames are in: from here the program's own lateness can
   // neither stretch nor shorten the flash.
   sink_.Sync();
@@ -96,6 +105,7 @@ void FrameScheduler::Reset() {
   clock_.Clear();
   after_.reset();
   last_ = QImage();
+  lastVersion_ = 0;
   endTarget_.reset();
   endSerial_ = 0;
   pictureSerial_ = 0;

@@ -16,12 +16,19 @@
 
 namespace velmora::kit {
 
+// A composed frame. Frames the presenter keeps on its canvas carry a version, the same for the
+// same pixels, and no image; others (a flash's picture) carry their image and version 0.
+struct TComposed {
+  QImage image;
+  std::uint64_t version = 0;
+};
+
 // What the scheduler needs of the server: frames to put images into, presents, and its clock.
 class FrameSink {
  public:
   virtual ~FrameSink() = default;
-  // A frame of the server's that no present still reads, now holding `image`; its id.
-  virtual std::uint32_t Upload(const QImage& image) = 0;
+  // A frame of the server's that holds `frame` and that no present will change; its id.
+  virtual std::uint32_t Upload(const TComposed& frame) = 0;
   // Lets go of an uploaded frame that is not to be presented after all.
   virtual void Release(std::uint32_t frame) = 0;
   // Presents the frame at frame counter `target` (0: the next frame) under `serial`.
@@ -34,7 +41,8 @@ class FrameSink {
 
 class FrameScheduler {
  public:
-  using Composer = std::function<QImage(const TFrameLook&)>;
+  // Composes the look; `picture` says it is the frame a flash shows.
+  using Composer = std::function<TComposed(const TFrameLook&, bool picture)>;
   // `nominalPeriodUs` is what the screen says of itself, taken until the period is measured.
   FrameScheduler(FrameSink& sink, Composer compose, std::function<double()> nominalPeriodUs);
 
@@ -64,7 +72,9 @@ class FrameScheduler {
 
  private:
   std::uint32_t Send(std::uint32_t frame, std::uint64_t target, bool picture);
-  QImage Compose() const { return compose_(after_.value_or(TFrameLook{})); }
+  TComposed Compose() const { return compose_(after_.value_or(TFrameLook{}), false); }
+  bool SameAsLast(const TComposed& frame) const;
+  void Remember(TComposed frame);
 
   FrameSink& sink_;
   Composer compose_;
@@ -77,7 +87,8 @@ class FrameScheduler {
   std::optional<TFrameLook> after_;
   std::optional<std::uint64_t> endTarget_;
   std::uint32_t endSerial_ = 0;
-  QImage last_;  // what the frame sent last shows
+  QImage last_;                   // what the frame sent last shows, when it is not versioned
+  std::uint64_t lastVersion_ = 0;  // or its version
   // Before the frame clock is known, the picture goes for the next frame and the frame that
   // ends it waits for the picture's frame counter.
   std::uint32_t pictureSerial_ = 0;

@@ -2,7 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kit/frames/XcbPresenter.h"
 
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <xcb/present.h>
+#include <xcb/shm.h>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -10,6 +13,7 @@
 #include <QPaintEvent>
 #include <QScreen>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -20,36 +24,23 @@ namespace {
 
 // Frames between two questions for the frame counter, which keep the frame clock true.
 constexpr std::uint64_t kAskEvery = 30;
-// Pixmaps kept for frames to come, beyond those on their way or on show.
+// Pixmaps kept at most, while no more are on their way or on show: two for text, two for
+// the pictures.
 constexpr std::size_t kKeptFrames = 4;
+// Versions of the canvas whose changes are remembered for bringing an older frame up to date.
+constexpr std::size_t kKeptChanges = 16;
 // Largest piece of an upload, so that one request does not hold the server up.
 constexpr std::size_t kUploadBytes = 1 << 20;
 
-// The window the frames go into: it lies over the whole of the window and never paints
-// through Qt, which would draw over the frames; exposes are repaired from the frame on show.
-class FrameSurface final : public QWidget {
- public:
-  FrameSurface(QWidget& window, XcbPresenter& presenter) : QWidget(&window), presenter_(presenter) {
-    setObjectName(QStringLiteral("FrameSurface"));
-    setAttribute(Qt::WA_NativeWindow);
-    setAttribute(Qt::WA_PaintOnScreen);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setGeometry(window.rect());
+// Whether two frames hold the same pixels.
+bool SameRows(const QImage& a, const QImage& b) {
+  if (a.size() != b.size() || a.format() != b.format() || a.isNull()) return false;
+  const std::size_t bytes = std::size_t(a.width()) * std::size_t(a.depth() / 8);
+  for (int y = 0; y < a.height(); ++y) {
+    if (std::memcmp(a.constScanLine(y), b.constScanLine(y), bytes) != 0) return false;
   }
-  QPaintEngine* paintEngine() const override { return nullptr; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    const qreal dpr = devicePixelRatioF();
-    for (const QRect& r : event->region()) {
-      presenter_.Repair(QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect());
-    }
-  }
-
- private:
-  XcbPresenter& presenter_;
-};
+  return true;
+}
 
 }  // namespace
 
@@ -68,59 +59,71 @@ std::unique_ptr<XcbPresenter> XcbPresenter::Make(QWidget& window) {
   // Frames are composed as 32-bit pixels, lowest byte first.
   const xcb_setup_t* setup = xcb_get_setup(c);
   if (!usable || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return nullptr;
-  // The surface is the one native child of the window: the controls beside it stay drawn into
-  // the window's own buffer, beneath it, where Qt would otherwise give each a window of its own
-  // over it.
-  QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
-  return std::unique_ptr<XcbPresenter>(new XcbPresenter(window, c, present->major_opcode));
+  // Frames go up through shared memory where the server has it (a local server), else in
+  // the requests themselves.
+  const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
+  return std::unique_ptr<XcbPresenter>(
+      new XcbPresenter(window, c, present->major_opcode, shm && shm->present));
 }
 
-XcbPresenter::XcbPresenter(QWidget& window, xcb_connection_t* connection, std::uint8_t opcode)
+XcbPresenter::XcbPresenter(QWidget& window, xcb_connection_t* connection, std::uint8_t opcode,
+                           bool shm)
     : window_(window),
       c_(connection),
       opcode_(opcode),
       scheduler_(
-          *this,
-          [this](const TFrameLook& look) {
-            composing_ = true;
-            QImage frame = ComposeFrame(window_, window_.devicePixelRatioF(), look, surface_);
-            composing_ = false;
-            return frame;
-          },
+          *this, [this](const TFrameLook& look, bool picture) { return Compose(look, picture); },
           [this] {
             // Until it is measured: what the screen says it runs at.
             const QScreen* screen = window_.screen();
             const qreal hz = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60;
             return 1e6 / hz;
           }) {
-  surface_ = new FrameSurface(window_, *this);
+  shm_ = shm;
   QCoreApplication::instance()->installNativeEventFilter(this);
   window_.installEventFilter(this);
-  // The controls paint into frames only: what Qt would paint of them into the window's buffer
-  // never reaches the screen, which the surface covers.
-  for (QWidget* control : window_.findChildren<QWidget*>()) {
-    if (control != surface_) control->installEventFilter(this);
-  }
+  // The window and its controls paint into frames only: what Qt would paint of them into the
+  // window's buffer never reaches the screen, which the surface covers; it is drawn again on
+  // the canvas with the next frame.
+  repaints_ = new TRepaintLog(window_);
 }
 
 XcbPresenter::~XcbPresenter() {
   QCoreApplication::instance()->removeNativeEventFilter(this);
-  // Made before the window's children go: the window paints itself again.
-  delete surface_;
+  // The window paints itself again.
+  delete repaints_;
+  if (windowId_) xcb_destroy_window(c_, windowId_);
+  window_.update();
   for (const Frame& frame : frames_) xcb_free_pixmap(c_, frame.pixmap);
   if (gc_) xcb_free_gc(c_, gc_);
+  DropCanvas();
   xcb_flush(c_);
 }
 
 void XcbPresenter::Attach() {
-  const auto id = std::uint32_t(surface_->winId());
-  if (id == windowId_) return;
-  // What was on its way to the window before goes nowhere now.
-  windowId_ = id;
+  // The surface is a window of the server's inside the window's own, which Qt knows nothing
+  // of: Qt paints the window's controls as ever, into a window no longer seen, and the
+  // surface shows the frames. Input passes through it to the window.
+  const auto parent = std::uint32_t(window_.winId());
+  if (parent == parentId_) return;
+  // A new window (the old one went with its parent): nothing on its way reaches it.
+  parentId_ = parent;
+  windowId_ = xcb_generate_id(c_);
+  const QSize size = SurfaceSize();
+  const std::uint32_t values[] = {window_.palette().color(window_.backgroundRole()).rgb() & 0xffffffu,
+                                  XCB_EVENT_MASK_EXPOSURE};
+  xcb_create_window(c_, XCB_COPY_FROM_PARENT, windowId_, parentId_, 0, 0,
+                    std::uint16_t(std::max(1, size.width())), std::uint16_t(std::max(1, size.height())),
+                    0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                    XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+  xcb_map_window(c_, windowId_);
   for (Frame& frame : frames_) {
-    frame.taken = false;
+    frame.taken = 0;
     frame.idle = true;
   }
+  canvasValid_ = false;
+  repaints_->Forget();
+  repaints_->SetOn(true);
   onItsWay_.clear();
   shown_.reset();
   scheduler_.Reset();
@@ -157,24 +160,34 @@ std::uint64_t XcbPresenter::NowUs() const {
 }
 
 bool XcbPresenter::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != &window_) return event->type() == QEvent::Paint && !composing_;
+  if (watched != &window_) return false;
   switch (event->type()) {
     case QEvent::Resize:
-      surface_->setGeometry(window_.rect());
+      if (windowId_) {
+        const QSize size = SurfaceSize();
+        const std::uint32_t values[] = {std::uint32_t(std::max(1, size.width())),
+                                        std::uint32_t(std::max(1, size.height()))};
+        xcb_configure_window(c_, windowId_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                             values);
+      }
       break;
     case QEvent::Show:
-      surface_->raise();
       Attach();
       AskFrame(0);
       break;
     case QEvent::UpdateRequest:
-      // Something the window shows changed: Qt paints it into its own buffer, which no longer
-      // reaches the screen, and the frame of it goes out. The changes of a flash's start are
-      // in the flash's frames already.
-      if (std::exchange(flashStarted_, false) || !Ready()) break;
-      scheduler_.Changed();
-      xcb_flush(c_);
-      break;
+      // Something the window shows changed: Qt runs its update, whose paints say what to draw
+      // again, then the frame of it goes out. The changes of a flash's start are in the
+      // flash's frames already.
+      if (updating_ || !Ready()) break;
+      updating_ = true;
+      QCoreApplication::sendEvent(&window_, event);
+      updating_ = false;
+      if (!std::exchange(flashStarted_, false)) {
+        scheduler_.Changed();
+        xcb_flush(c_);
+      }
+      return true;
     default:
       break;
   }
@@ -183,7 +196,8 @@ bool XcbPresenter::eventFilter(QObject* watched, QEvent* event) {
 
 void XcbPresenter::PresentNow() {
   if (!Ready()) return;
-  scheduler_.Changed();
+  QEvent update(QEvent::UpdateRequest);
+  eventFilter(&window_, &update);
   Sync();
 }
 
@@ -207,11 +221,23 @@ XcbPresenter::Frame* XcbPresenter::Find(std::uint32_t pixmap) {
   return nullptr;
 }
 
-XcbPresenter::Frame& XcbPresenter::FreeFrame(QSize size) {
+XcbPresenter::Frame& XcbPresenter::FreeFrame(QSize size, bool forPicture) {
   Reap();
+  // A frame of its kind first: a text frame holds an older version of the canvas, which takes
+  // the fewest rows to bring up to date; a picture frame the picture that is not flashing.
+  Frame* best = nullptr;
+  const auto rank = [&](const Frame& f) {
+    const bool ofItsKind = forPicture ? !f.picture.isNull() : f.picture.isNull();
+    return std::pair(ofItsKind, forPicture ? 0 : f.version);
+  };
   for (Frame& frame : frames_) {
-    if (frame.idle && !frame.taken && frame.size == size && shown_ != frame.pixmap) return frame;
+    if (frame.Free(shown_) && frame.size == size && (!best || rank(frame) > rank(*best))) {
+      best = &frame;
+    }
   }
+  const std::size_t live = std::size_t(std::count_if(frames_.begin(), frames_.end(),
+                                                     [&](const Frame& f) { return f.size == size; }));
+  if (best && (rank(*best).first || live >= kKeptFrames)) return *best;
   Frame frame;
   frame.pixmap = xcb_generate_id(c_);
   frame.size = size;
@@ -224,51 +250,192 @@ XcbPresenter::Frame& XcbPresenter::FreeFrame(QSize size) {
 void XcbPresenter::Reap() {
   const QSize size = window_.size() * window_.devicePixelRatioF();
   std::size_t kept = 0;
+  for (const Frame& frame : frames_) kept += !frame.Free(shown_) && frame.size == size;
   std::erase_if(frames_, [&](const Frame& frame) {
-    const bool free = frame.idle && !frame.taken && shown_ != frame.pixmap;
-    const bool keep = !free || (frame.size == size && kept++ < kKeptFrames);
+    if (!frame.Free(shown_)) return false;
+    const bool keep = frame.size == size && kept++ < kKeptFrames;
     if (!keep) xcb_free_pixmap(c_, frame.pixmap);
     return !keep;
   });
 }
 
-std::uint32_t XcbPresenter::Upload(const QImage& image) {
-  Frame& frame = FreeFrame(image.size());
-  frame.taken = true;
-  // Inside the panel's bevel at the bottom left, where the window's colour shows.
-  frame.background =
-      image.isNull() ? 0
-                     : image.pixel(std::min(2, image.width() - 1), std::max(0, image.height() - 3));
-  // Only the rows that differ from what the pixmap holds go to the server: a new line changes
-  // the rows of the text, not the whole window.
-  const std::size_t stride = std::size_t(image.bytesPerLine());
-  int top = 0;
-  int bottom = image.height();
-  if (frame.contents.size() == image.size() && frame.contents.format() == image.format()) {
-    while (top < bottom &&
-           std::memcmp(frame.contents.constScanLine(top), image.constScanLine(top), stride) == 0) {
-      ++top;
-    }
-    while (bottom > top && std::memcmp(frame.contents.constScanLine(bottom - 1),
-                                       image.constScanLine(bottom - 1), stride) == 0) {
-      --bottom;
-    }
+void XcbPresenter::DropCanvas() {
+  AwaitCanvas();
+  if (canvas_.segment) xcb_shm_detach(c_, canvas_.segment);
+  if (canvas_.memory && canvas_.shmId >= 0) shmdt(canvas_.memory);
+  canvas_ = Canvas{};
+  canvasValid_ = false;
+}
+
+void XcbPresenter::FitCanvas(QSize size, qreal dpr) {
+  if (canvas_.image.size() == size && !canvas_.image.isNull()) {
+    canvas_.image.setDevicePixelRatio(dpr);
+    return;
   }
-  frame.contents = image;
+  DropCanvas();
+  const std::size_t bytes = std::size_t(size.width()) * std::size_t(size.height()) * 4;
+  if (shm_ && bytes > 0) {
+    canvas_.shmId = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    void* memory = canvas_.shmId >= 0 ? shmat(canvas_.shmId, nullptr, 0) : reinterpret_cast<void*>(-1);
+    if (memory != reinterpret_cast<void*>(-1)) {
+      canvas_.memory = static_cast<std::uint8_t*>(memory);
+      canvas_.segment = xcb_generate_id(c_);
+      xcb_generic_error_t* error = xcb_request_check(
+          c_, xcb_shm_attach_checked(c_, canvas_.segment, std::uint32_t(canvas_.shmId), 0));
+      if (error) {
+        std::free(error);
+        shmdt(canvas_.memory);
+        canvas_.memory = nullptr;
+        canvas_.segment = 0;
+        shm_ = false;  // a server that cannot reach the program's memory never will
+      }
+    }
+    // Gone once both sides let go of it.
+    if (canvas_.shmId >= 0) shmctl(canvas_.shmId, IPC_RMID, nullptr);
+    if (!canvas_.memory) canvas_.shmId = -1;
+  }
+  if (canvas_.memory) {
+    canvas_.image = QImage(canvas_.memory, size.width(), size.height(), size.width() * 4,
+                           QImage::Format_RGB32);
+  } else {
+    canvas_.image = QImage(size, QImage::Format_RGB32);
+  }
+  canvas_.image.setDevicePixelRatio(dpr);
+  canvasValid_ = false;
+}
+
+void XcbPresenter::AwaitCanvas() {
+  if (const auto fence = std::exchange(canvas_.fence, std::nullopt)) {
+    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus_cookie_t{*fence}, nullptr));
+  }
+}
+
+void XcbPresenter::NoteChange(const QImage& before, QRect area) {
+  // The rows that changed, across the area's width.
+  const std::size_t bytes = std::size_t(area.width()) * 4;
+  int top = area.top();
+  int bottom = area.bottom() + 1;
+  const auto same = [&](int y) {
+    return std::memcmp(before.constScanLine(y - area.top()),
+                       canvas_.image.constScanLine(y) + std::size_t(area.left()) * 4, bytes) == 0;
+  };
+  while (top < bottom && same(top)) ++top;
+  while (bottom > top && same(bottom - 1)) --bottom;
+  if (top == bottom) return;
+  changes_.emplace_back(++canvasVersion_, QRect(area.left(), top, area.width(), bottom - top));
+  while (changes_.size() > kKeptChanges) changes_.pop_front();
+}
+
+TComposed XcbPresenter::Compose(const TFrameLook& look, bool picture) {
+  const qreal dpr = window_.devicePixelRatioF();
+  const QSize size = window_.size() * dpr;
+  AwaitCanvas();
+  FitCanvas(size, dpr);
+  const TRepaintLog::Composing composing(*repaints_);
+  if (picture) return {ComposeFrame(window_, dpr, look), 0};
+  if (!canvasValid_ || !look.shown.empty() || !look.hidden.empty()) {
+    // A look other than the controls' own, or no canvas yet: composed whole, and what differs
+    // from the canvas taken onto it.
+    const QImage frame = ComposeFrame(window_, dpr, look);
+    const QRect all(QPoint(0, 0), size);
+    QImage before;
+    if (canvasValid_) before = canvas_.image.copy();
+    for (int y = 0; y < size.height(); ++y) {
+      std::memcpy(canvas_.image.scanLine(y), frame.constScanLine(y), std::size_t(size.width()) * 4);
+    }
+    if (canvasValid_) {
+      NoteChange(before, all);
+    } else {
+      changes_.clear();
+      changes_.emplace_back(++canvasVersion_, all);
+    }
+    canvasValid_ = true;
+    return {QImage(), canvasVersion_};
+  }
+  const QRegion dirty = repaints_->Take();
+  if (dirty.isEmpty()) return {QImage(), canvasVersion_};
+  const QRect bounds = dirty.boundingRect();
+  const QRect area = QRectF(QPointF(bounds.topLeft()) * dpr, QSizeF(bounds.size()) * dpr)
+                         .toAlignedRect()
+                         .intersected(QRect(QPoint(0, 0), size));
+  const QImage before = canvas_.image.copy(area);
+  ComposeArea(canvas_.image, window_, dirty);
+  if (!area.isEmpty()) NoteChange(before, area);
+  return {QImage(), canvasVersion_};
+}
+
+void XcbPresenter::Put(Frame& frame, const QImage& image, QRect area) {
+  area &= QRect(QPoint(0, 0), image.size());
+  if (area.isEmpty()) return;
+  const std::size_t stride = std::size_t(image.bytesPerLine());
+  if (&image == &canvas_.image && canvas_.segment) {
+    xcb_shm_put_image(c_, frame.pixmap, gc_, std::uint16_t(image.width()),
+                      std::uint16_t(image.height()), std::uint16_t(area.x()),
+                      std::uint16_t(area.y()), std::uint16_t(area.width()),
+                      std::uint16_t(area.height()), std::int16_t(area.x()),
+                      std::int16_t(area.y()), depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
+                      canvas_.segment, 0);
+    canvas_.fence = xcb_get_input_focus(c_).sequence;
+    return;
+  }
+  // Whole rows in requests of a bounded size.
   const std::size_t most =
       std::min<std::size_t>(kUploadBytes, std::size_t(xcb_get_maximum_request_length(c_)) * 4 - 64);
   const int rows = std::max(1, int(most / stride));
-  for (int y = top; y < bottom; y += rows) {
-    const int n = std::min(rows, bottom - y);
+  for (int y = area.top(); y <= area.bottom(); y += rows) {
+    const int n = std::min(rows, area.bottom() + 1 - y);
     xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, frame.pixmap, gc_, std::uint16_t(image.width()),
                   std::uint16_t(n), 0, std::int16_t(y), 0, depth_,
                   std::uint32_t(stride * std::size_t(n)), image.constScanLine(y));
   }
-  return frame.pixmap;
+}
+
+std::uint32_t XcbPresenter::Upload(const TComposed& composed) {
+  const QSize size = composed.version != 0 ? canvas_.image.size() : composed.image.size();
+  Frame* frame = nullptr;
+  if (composed.version != 0) {
+    // A frame that holds this version already goes again as it is: nothing writes to it.
+    for (Frame& f : frames_) {
+      if (f.size == size && f.picture.isNull() && f.version == composed.version) frame = &f;
+    }
+    if (!frame) {
+      frame = &FreeFrame(size, false);
+      QRect area;
+      const bool known = frame->version != 0 && frame->picture.isNull() && !changes_.empty() &&
+                         changes_.front().first <= frame->version + 1;
+      if (known) {
+        for (const auto& [version, rows] : changes_) {
+          if (version > frame->version) area |= rows;
+        }
+      } else {
+        area = QRect(QPoint(0, 0), size);
+      }
+      frame->picture = QImage();
+      Put(*frame, canvas_.image, area);
+      frame->version = composed.version;
+    }
+  } else {
+    for (Frame& f : frames_) {
+      if (f.size == size && SameRows(f.picture, composed.image)) frame = &f;
+    }
+    if (!frame) {
+      frame = &FreeFrame(size, true);
+      frame->version = 0;
+      frame->picture = composed.image;
+      Put(*frame, composed.image, QRect(QPoint(0, 0), size));
+    }
+  }
+  ++frame->taken;
+  // Inside the panel's bevel at the bottom left, where the window's colour shows.
+  const QImage& image = composed.version != 0 ? canvas_.image : composed.image;
+  frame->background =
+      image.isNull() ? 0
+                     : image.pixel(std::min(2, image.width() - 1), std::max(0, image.height() - 3));
+  return frame->pixmap;
 }
 
 void XcbPresenter::Release(std::uint32_t pixmap) {
-  if (Frame* frame = Find(pixmap)) frame->taken = false;
+  if (Frame* frame = Find(pixmap)) frame->taken = std::max(0, frame->taken - 1);
 }
 
 void XcbPresenter::SetBackground(std::uint32_t colour) {
@@ -313,6 +480,12 @@ void XcbPresenter::Repair(const QRect& area) {
 bool XcbPresenter::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
   if (type != "xcb_generic_event_t") return false;
   auto* event = static_cast<xcb_generic_event_t*>(message);
+  if ((event->response_type & 0x7f) == XCB_EXPOSE) {
+    auto* expose = reinterpret_cast<xcb_expose_event_t*>(event);
+    if (expose->window != windowId_ || !windowId_) return false;
+    Repair(QRect(expose->x, expose->y, expose->width, expose->height));
+    return true;
+  }
   if ((event->response_type & 0x7f) != XCB_GE_GENERIC) return false;
   auto* generic = reinterpret_cast<xcb_ge_generic_event_t*>(event);
   if (generic->extension != opcode_) return false;
@@ -336,7 +509,7 @@ void XcbPresenter::Completed(std::uint32_t serial, bool pixmap, bool skipped, st
                              std::uint64_t ust) {
   if (pixmap) {
     if (const auto it = onItsWay_.find(serial); it != onItsWay_.end()) {
-      if (Frame* frame = Find(it->second)) frame->taken = false;
+      if (Frame* frame = Find(it->second)) frame->taken = std::max(0, frame->taken - 1);
       if (!skipped) shown_ = it->second;
       onItsWay_.erase(it);
     }

@@ -3,13 +3,16 @@
 #pragma once
 // Presents a window in whole frames through the X Present extension: the
 // window's look, composed, goes into a pixmap of the server, which copies it
-// into a child window over the whole of the window at the target frame.
+// at the target frame into the surface, an X window of the presenter's own
+// over the whole of the window.
 
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>
+#include <QRegion>
 #include <QWidget>
+#include <deque>
 #include <list>
 #include <map>
 #include <memory>
@@ -53,14 +56,35 @@ class XcbPresenter final : public QObject,
   struct Frame {
     std::uint32_t pixmap = 0;
     QSize size;
-    bool taken = false;            // uploaded for a present, or on its way, until it completes
+    int taken = 0;                 // presents uploaded for or on their way, until they complete
     bool idle = true;              // the server no longer reads it
     std::uint32_t background = 0;  // the colour at its edge
-    QImage contents;               // what the pixmap holds
+    std::uint64_t version = 0;     // the canvas's version it holds, if any
+    QImage picture;                // or the picture frame it holds
+    bool Free(std::optional<std::uint32_t> shown) const {
+      return taken == 0 && idle && shown != pixmap;
+    }
   };
-  XcbPresenter(QWidget& window, xcb_connection_t* connection, std::uint8_t opcode);
+  // The frame the window's look is composed on, in memory the server shares where it can.
+  struct Canvas {
+    QImage image;
+    std::uint8_t* memory = nullptr;
+    int shmId = -1;
+    std::uint32_t segment = 0;  // the server's name of the shared memory, 0 without
+    std::optional<unsigned> fence;  // a request after the last upload from it
+  };
+  XcbPresenter(QWidget& window, xcb_connection_t* connection, std::uint8_t opcode, bool shm);
 
-  std::uint32_t Upload(const QImage& image) override;
+  TComposed Compose(const TFrameLook& look, bool picture);
+  // The canvas at the window's size, a new one (invalid) when the size changed.
+  void FitCanvas(QSize size, qreal dpr);
+  void DropCanvas();
+  // Waits until the server has read what was uploaded from the canvas.
+  void AwaitCanvas();
+  // Records the rows of `area` in which the canvas now differs from `before` as a new version.
+  void NoteChange(const QImage& before, QRect area);
+  void Put(Frame& frame, const QImage& image, QRect area);
+  std::uint32_t Upload(const TComposed& composed) override;
   void Release(std::uint32_t frame) override;
   void Present(std::uint32_t frame, std::uint32_t serial, std::uint64_t target) override;
   void Sync() override;
@@ -69,7 +93,8 @@ class XcbPresenter final : public QObject,
   // Takes up the surface's X window, made anew each time the window is shown again.
   void Attach();
   bool Ready() const { return windowId_ != 0 && window_.isVisible(); }
-  Frame& FreeFrame(QSize size);
+  QSize SurfaceSize() const { return window_.size() * window_.devicePixelRatioF(); }
+  Frame& FreeFrame(QSize size, bool forPicture);
   Frame* Find(std::uint32_t pixmap);
   // Lets go of the pixmaps of another size, and of those beyond the few kept.
   void Reap();
@@ -82,11 +107,11 @@ class XcbPresenter final : public QObject,
                  std::uint64_t ust);
 
   QWidget& window_;
-  QWidget* surface_ = nullptr;
   xcb_connection_t* c_;
   std::uint8_t opcode_;
   std::uint32_t eventId_ = 0;
-  std::uint32_t windowId_ = 0;
+  std::uint32_t parentId_ = 0;  // the window's own X window
+  std::uint32_t windowId_ = 0;  // the surface
   std::uint32_t gc_ = 0;
   std::uint8_t depth_ = 24;
   std::list<Frame> frames_;  // a list: a frame stays where it is as others come
@@ -96,7 +121,13 @@ class XcbPresenter final : public QObject,
   bool asking_ = false;
   std::optional<std::uint32_t> background_;  // what the server fills an uncovered part with
   bool flashStarted_ = false;  // the update of the flash's own changes is still to come
-  bool composing_ = false;     // the window's controls paint into a frame
+  bool updating_ = false;      // Qt runs the window's update, which paints nothing on the screen
+  bool shm_ = false;           // the server shares memory with the program
+  Canvas canvas_;
+  bool canvasValid_ = false;
+  std::uint64_t canvasVersion_ = 0;
+  std::deque<std::pair<std::uint64_t, QRect>> changes_;  // rows each version changed
+  TRepaintLog* repaints_ = nullptr;  // what Qt repainted since the canvas was drawn
 };
 
 }  // namespace velmora::kit

@@ -133,6 +133,12 @@ TEST_F(FrameCompositionTest, AFrameDrawnAgainWhereQtWouldRepaintEqualsTheWholeFr
         [] { Form2->Label1->SetCaption("a line of its own"); },
         [] { Form2->ToggleProgress(); },
         [] { Form2->Label1->SetCaption("one\ttwo\t\tthree and a longer line after the tabs"); },
+        [] {
+          std::string wrapped;
+          for (int i = 0; i < 150; ++i) wrapped += "word" + std::to_string(i) + " ";
+          Form2->Label1->SetCaption(wrapped);
+        },
+        [] { Form2->Label1->SetCaption("one row"); },
         [] { Form2->ShowPicture(1); },
         [] { Form2->Timer3Timer(nullptr), Form2->Timer3Timer(nullptr); },
         [] { Form2->ChangePace(+1); },

@@ -17,17 +17,42 @@ void TLabel::SetCaption(std::string_view bytes, store::TextKind kind) {
   // the room of the last.
   const bool eightBit = kind == store::TextKind::kEightBit;
   if (captionIsBytes_ == eightBit && bytes == caption_) return;
+  const QRect before = Inked();
   caption_.assign(bytes);
   captionIsBytes_ = eightBit;
   FitToCaption();
-  update();
+  UpdateCaption(before);
 }
 
 void TLabel::SetCaption(std::u8string_view text) {
+  const QRect before = Inked();
   caption_.assign(reinterpret_cast<const char*>(text.data()), text.size());
   captionIsBytes_ = false;
   FitToCaption();
-  update();
+  UpdateCaption(before);
+}
+
+QRect TLabel::Inked() const {
+  if (!layout_ || layoutWidth_ != width()) return rect();
+  int bottom = 0;
+  for (const LabelRow& row : layout_->rows) {
+    if (row.y >= height()) break;
+    bottom = row.y + layout_->rowHeight;
+  }
+  // Letters may reach a little past their row.
+  if (bottom > 0) bottom += layout_->rowHeight / 2;
+  return QRect(0, 0, width(), std::min(height(), bottom));
+}
+
+void TLabel::UpdateCaption(QRect before) {
+  // A new caption repaints the rows of the old one and of the new, not the rest of the label:
+  // a line of a text changes a few rows of a label the width of the screen.
+  if (autoSize_ && !wordWrap_) {
+    update();
+    return;
+  }
+  (void)Layout();
+  update(before | Inked());
 }
 
 QString TLabel::CaptionText() const {

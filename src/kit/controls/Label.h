@@ -46,6 +46,9 @@ class TLabel : public QWidget, public TControl {
 
  private:
   void FitToCaption();
+  // The part of the label the caption's rows take, as last laid out; all of it if not known.
+  QRect Inked() const;
+  void UpdateCaption(QRect before);
 
   std::string caption_;
   bool captionIsBytes_ = false;  // drawn by the font's character set

@@ -6,9 +6,9 @@ set -euo pipefail
 
 # What building the program needs (fontconfig's headers for reading its configuration ahead at
 # start-up, Qt's Linguist tools for compiling the translations, lcms2 for the colour profiles Qt
-# cannot read, xcb's Present and shared memory for showing the display window in whole frames); each use adds its own.
+# cannot read, xcb's Present, shared memory and regions for showing the display window in whole frames); each use adds its own.
 base=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg62-turbo-dev libgl-dev libfontconfig-dev
-      qt6-tools-dev qt6-l10n-tools liblcms2-dev libxcb-present-dev libxcb-shm0-dev)
+      qt6-tools-dev qt6-l10n-tools liblcms2-dev libxcb-present-dev libxcb-shm0-dev libxcb-xfixes0-dev)
 case "${1:-}" in
   # run.sh builds the program alone, with its fonts.
   --run) packages=("${base[@]}" fonts-liberation2 fontconfig) ;;

@@ -56,7 +56,8 @@ QImage ComposeFrame(const QWidget& window, qreal dpr, const TFrameLook& look) {
   return frame;
 }
 
-void ComposeArea(QImage& frame, const QWidget& window, const QRegion& area) {
+void ComposeArea(QImage& frame, const QWidget& window, const QRegion& area,
+                 const TFrameLook& look) {
   const QRegion clipped = area & window.rect();
   if (clipped.isEmpty()) return;
   QPainter painter(&frame);
@@ -64,7 +65,7 @@ void ComposeArea(QImage& frame, const QWidget& window, const QRegion& area) {
   if (FillsItsBackground(window)) {
     for (const QRect& r : clipped) painter.fillRect(r, window.palette().color(window.backgroundRole()));
   }
-  Draw(painter, const_cast<QWidget&>(window), QPoint(0, 0), {}, clipped);
+  Draw(painter, const_cast<QWidget&>(window), QPoint(0, 0), look, clipped);
 }
 
 TRepaintLog::TRepaintLog(QWidget& window) : QObject(&window), window_(window) {
@@ -83,21 +84,29 @@ std::vector<std::pair<const QWidget*, QRect>> TRepaintLog::Places() const {
   return places;
 }
 
-QRegion TRepaintLog::Take() {
-  std::vector<std::pair<const QWidget*, QRect>> places = Places();
+QRegion TRepaintLog::Moved(const std::vector<std::pair<const QWidget*, QRect>>& places) const {
+  QRegion moved;
   for (const auto& [control, place] : places) {
     const auto was = std::find_if(places_.begin(), places_.end(),
                                   [&](const auto& p) { return p.first == control; });
     if (was == places_.end()) {
-      area_ += place;
+      moved += place;
     } else if (was->second != place) {
-      area_ += was->second;
-      area_ += place;
+      moved += was->second;
+      moved += place;
     }
   }
+  return moved;
+}
+
+QRegion TRepaintLog::Take() {
+  std::vector<std::pair<const QWidget*, QRect>> places = Places();
+  area_ += Moved(places);
   places_ = std::move(places);
   return std::exchange(area_, QRegion());
 }
+
+QRegion TRepaintLog::Pending() const { return area_ + Moved(Places()); }
 
 void TRepaintLog::Forget() {
   area_ = QRegion();

@@ -25,7 +25,8 @@ struct TFrameLook {
 QImage ComposeFrame(const QWidget& window, qreal dpr, const TFrameLook& look = {});
 // Draws again the part `area` (in the window's coordinates) of `frame`, a frame of `window`
 // at its device pixels, as the window shows it now: what a change of a few controls costs.
-void ComposeArea(QImage& frame, const QWidget& window, const QRegion& area);
+void ComposeArea(QImage& frame, const QWidget& window, const QRegion& area,
+                 const TFrameLook& look = {});
 
 // While on, takes the place of Qt's painting of a window and its controls: what Qt would paint
 // is only noted, in the window's coordinates, for a frame to draw it again. Composing a frame
@@ -37,6 +38,8 @@ class TRepaintLog final : public QObject {
   // What was to be painted since the last call, and where a control came, went or moved
   // since then (which Qt does not always repaint at once).
   QRegion Take();
+  // The same, left to be taken.
+  QRegion Pending() const;
   void Forget();
   // The paints in the scope of the returned object are the frame's own.
   struct Composing {
@@ -56,6 +59,7 @@ class TRepaintLog final : public QObject {
  private:
   // Where each control lies in the window, while it shows.
   std::vector<std::pair<const QWidget*, QRect>> Places() const;
+  QRegion Moved(const std::vector<std::pair<const QWidget*, QRect>>& places) const;
 
   QWidget& window_;
   QRegion area_;

@@ -6,6 +6,7 @@
 #include <sys/shm.h>
 #include <xcb/present.h>
 #include <xcb/shm.h>
+#include <xcb/xfixes.h>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -62,8 +63,19 @@ std::unique_ptr<XcbPresenter> XcbPresenter::Make(QWidget& window) {
   // Frames go up through shared memory where the server has it (a local server), else in
   // the requests themselves.
   const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
-  return std::unique_ptr<XcbPresenter>(
+  // A frame that changes a few rows has the server copy only those, where it has regions.
+  const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(c, &xcb_xfixes_id);
+  bool regions = false;
+  if (fixes && fixes->present) {
+    xcb_xfixes_query_version_reply_t* fixesVersion =
+        xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr);
+    regions = fixesVersion && fixesVersion->major_version >= 2;
+    std::free(fixesVersion);
+  }
+  auto presenter = std::unique_ptr<XcbPresenter>(
       new XcbPresenter(window, c, present->major_opcode, shm && shm->present));
+  presenter->regions_ = regions;
+  return presenter;
 }
 
 XcbPresenter::XcbPresenter(QWidget& window, xcb_connection_t* connection, std::uint8_t opcode,
@@ -122,6 +134,8 @@ void XcbPresenter::Attach() {
     frame.idle = true;
   }
   canvasValid_ = false;
+  screenVersion_ = 0;
+  lastTarget_ = 0;
   repaints_->Forget();
   repaints_->SetOn(true);
   onItsWay_.clear();
@@ -163,6 +177,7 @@ bool XcbPresenter::eventFilter(QObject* watched, QEvent* event) {
   if (watched != &window_) return false;
   switch (event->type()) {
     case QEvent::Resize:
+      screenVersion_ = 0;
       if (windowId_) {
         const QSize size = SurfaceSize();
         const std::uint32_t values[] = {std::uint32_t(std::max(1, size.width())),
@@ -223,24 +238,33 @@ XcbPresenter::Frame* XcbPresenter::Find(std::uint32_t pixmap) {
 
 XcbPresenter::Frame& XcbPresenter::FreeFrame(QSize size, bool forPicture) {
   Reap();
-  // A frame of its kind first: a text frame holds an older version of the canvas, which takes
-  // the fewest rows to bring up to date; a picture frame the picture that is not flashing.
+  // Four frames are kept: a text frame goes into the text frame that takes the fewest rows to
+  // bring up to date, a picture into a frame of its own while there is room; past that, the
+  // frame used longest ago gives way.
   Frame* best = nullptr;
-  const auto rank = [&](const Frame& f) {
-    const bool ofItsKind = forPicture ? !f.picture.isNull() : f.picture.isNull();
-    return std::pair(ofItsKind, forPicture ? 0 : f.version);
+  std::size_t live = 0;
+  const auto better = [&](const Frame& f, const Frame& than) {
+    const bool text = f.picture.isNull();
+    const bool thanText = than.picture.isNull();
+    if (!forPicture && text != thanText) return text;
+    if (!forPicture && text) return f.version > than.version;
+    return f.used < than.used;
   };
   for (Frame& frame : frames_) {
-    if (frame.Free(shown_) && frame.size == size && (!best || rank(frame) > rank(*best))) {
-      best = &frame;
-    }
+    if (frame.size != size) continue;
+    ++live;
+    if (frame.Free(shown_) && (!best || better(frame, *best))) best = &frame;
   }
-  const std::size_t live = std::size_t(std::count_if(frames_.begin(), frames_.end(),
-                                                     [&](const Frame& f) { return f.size == size; }));
-  if (best && (rank(*best).first || live >= kKeptFrames)) return *best;
+  const bool fits = best && (forPicture ? best->picture.isNull() && best->version == 0
+                                        : best->picture.isNull());
+  if (best && (fits || live >= kKeptFrames)) {
+    best->used = ++uses_;
+    return *best;
+  }
   Frame frame;
   frame.pixmap = xcb_generate_id(c_);
   frame.size = size;
+  frame.used = ++uses_;
   xcb_create_pixmap(c_, depth_, frame.pixmap, windowId_, std::uint16_t(size.width()),
                     std::uint16_t(size.height()));
   frames_.push_back(frame);
@@ -333,33 +357,38 @@ TComposed XcbPresenter::Compose(const TFrameLook& look, bool picture) {
   FitCanvas(size, dpr);
   const TRepaintLog::Composing composing(*repaints_);
   if (picture) return {ComposeFrame(window_, dpr, look), 0};
-  if (!canvasValid_ || !look.shown.empty() || !look.hidden.empty()) {
-    // A look other than the controls' own, or no canvas yet: composed whole, and what differs
-    // from the canvas taken onto it.
-    const QImage frame = ComposeFrame(window_, dpr, look);
-    const QRect all(QPoint(0, 0), size);
-    QImage before;
-    if (canvasValid_) before = canvas_.image.copy();
-    for (int y = 0; y < size.height(); ++y) {
-      std::memcpy(canvas_.image.scanLine(y), frame.constScanLine(y), std::size_t(size.width()) * 4);
-    }
-    if (canvasValid_) {
-      NoteChange(before, all);
-    } else {
-      changes_.clear();
-      changes_.emplace_back(++canvasVersion_, all);
-    }
+  const bool ownLook = look.shown.empty() && look.hidden.empty();
+  if (!canvasValid_) {
+    // No canvas yet (a new window, a new size): composed whole.
+    if (ownLook) repaints_->Take();
+    ComposeArea(canvas_.image, window_, QRegion(window_.rect()), look);
+    changes_.clear();
+    changes_.emplace_back(++canvasVersion_, QRect(QPoint(0, 0), size));
     canvasValid_ = true;
     return {QImage(), canvasVersion_};
   }
-  const QRegion dirty = repaints_->Take();
+  // A look other than the controls' own (the frame that ends a flash) is drawn again where Qt
+  // is to repaint and where its controls lie; Qt's repaints are left for the controls' own
+  // look to be drawn again once the flash ends.
+  QRegion dirty;
+  if (ownLook) {
+    dirty = repaints_->Take();
+  } else {
+    dirty = repaints_->Pending();
+    for (const QWidget* control : look.shown) {
+      dirty += QRect(control->mapTo(&window_, QPoint()), control->size());
+    }
+    for (const QWidget* control : look.hidden) {
+      dirty += QRect(control->mapTo(&window_, QPoint()), control->size());
+    }
+  }
   if (dirty.isEmpty()) return {QImage(), canvasVersion_};
   const QRect bounds = dirty.boundingRect();
   const QRect area = QRectF(QPointF(bounds.topLeft()) * dpr, QSizeF(bounds.size()) * dpr)
                          .toAlignedRect()
                          .intersected(QRect(QPoint(0, 0), size));
   const QImage before = canvas_.image.copy(area);
-  ComposeArea(canvas_.image, window_, dirty);
+  ComposeArea(canvas_.image, window_, dirty, look);
   if (!area.isEmpty()) NoteChange(before, area);
   return {QImage(), canvasVersion_};
 }
@@ -367,6 +396,7 @@ TComposed XcbPresenter::Compose(const TFrameLook& look, bool picture) {
 void XcbPresenter::Put(Frame& frame, const QImage& image, QRect area) {
   area &= QRect(QPoint(0, 0), image.size());
   if (area.isEmpty()) return;
+  if (std::getenv("VELMORA_TRACE")) std::fprintf(stderr, "PUT %s %u %dx%d+%d+%d\n", &image == &canvas_.image ? "canvas" : "picture", frame.pixmap, area.width(), area.height(), area.x(), area.y());
   const std::size_t stride = std::size_t(image.bytesPerLine());
   if (&image == &canvas_.image && canvas_.segment) {
     xcb_shm_put_image(c_, frame.pixmap, gc_, std::uint16_t(image.width()),
@@ -400,16 +430,9 @@ std::uint32_t XcbPresenter::Upload(const TComposed& composed) {
     }
     if (!frame) {
       frame = &FreeFrame(size, false);
-      QRect area;
-      const bool known = frame->version != 0 && frame->picture.isNull() && !changes_.empty() &&
-                         changes_.front().first <= frame->version + 1;
-      if (known) {
-        for (const auto& [version, rows] : changes_) {
-          if (version > frame->version) area |= rows;
-        }
-      } else {
-        area = QRect(QPoint(0, 0), size);
-      }
+      const QRect area =
+          (frame->picture.isNull() ? ChangedSince(frame->version, composed.version) : std::nullopt)
+              .value_or(QRect(QPoint(0, 0), size));
       frame->picture = QImage();
       Put(*frame, canvas_.image, area);
       frame->version = composed.version;
@@ -426,6 +449,7 @@ std::uint32_t XcbPresenter::Upload(const TComposed& composed) {
     }
   }
   ++frame->taken;
+  frame->used = ++uses_;
   // Inside the panel's bevel at the bottom left, where the window's colour shows.
   const QImage& image = composed.version != 0 ? canvas_.image : composed.image;
   frame->background =
@@ -445,14 +469,42 @@ void XcbPresenter::SetBackground(std::uint32_t colour) {
   xcb_change_window_attributes(c_, windowId_, XCB_CW_BACK_PIXEL, &colour);
 }
 
+std::optional<QRect> XcbPresenter::ChangedSince(std::uint64_t from, std::uint64_t to) const {
+  if (from == 0 || to < from || changes_.empty() || changes_.front().first > from + 1) {
+    return std::nullopt;
+  }
+  QRect area;
+  for (const auto& [version, rows] : changes_) {
+    if (version > from && version <= to) area |= rows;
+  }
+  return area;
+}
+
 void XcbPresenter::Present(std::uint32_t pixmap, std::uint32_t serial, std::uint64_t target) {
-  if (Frame* frame = Find(pixmap)) {
+  Frame* frame = Find(pixmap);
+  if (frame) {
     frame->idle = false;
     SetBackground(frame->background);
   }
   onItsWay_[serial] = pixmap;
-  xcb_present_pixmap(c_, windowId_, pixmap, serial, 0, 0, 0, 0, 0, 0, 0, XCB_PRESENT_OPTION_COPY,
-                     target, 0, 0, 0, nullptr);
+  // A text frame after the text frame before it updates only the rows that changed, and the
+  // server copies only those; one for a frame already taken, or after a picture, is whole, so
+  // that it replaces what was queued for that frame.
+  const std::uint64_t version = frame && frame->picture.isNull() ? frame->version : 0;
+  std::uint32_t update = 0;
+  if (regions_ && target > lastTarget_ && version != 0) {
+    if (const auto rows = ChangedSince(screenVersion_, version); rows && !rows->isEmpty()) {
+      update = xcb_generate_id(c_);
+      const xcb_rectangle_t r{std::int16_t(rows->x()), std::int16_t(rows->y()),
+                              std::uint16_t(rows->width()), std::uint16_t(rows->height())};
+      xcb_xfixes_create_region(c_, update, 1, &r);
+    }
+  }
+  xcb_present_pixmap(c_, windowId_, pixmap, serial, 0, update, 0, 0, 0, 0, 0,
+                     XCB_PRESENT_OPTION_COPY, target, 0, 0, 0, nullptr);
+  if (update) xcb_xfixes_destroy_region(c_, update);
+  screenVersion_ = version;
+  lastTarget_ = target;
 }
 
 void XcbPresenter::Sync() {

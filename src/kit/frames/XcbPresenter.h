@@ -61,6 +61,7 @@ class XcbPresenter final : public QObject,
     std::uint32_t background = 0;  // the colour at its edge
     std::uint64_t version = 0;     // the canvas's version it holds, if any
     QImage picture;                // or the picture frame it holds
+    std::uint64_t used = 0;        // when it was last taken
     bool Free(std::optional<std::uint32_t> shown) const {
       return taken == 0 && idle && shown != pixmap;
     }
@@ -85,6 +86,8 @@ class XcbPresenter final : public QObject,
   void NoteChange(const QImage& before, QRect area);
   void Put(Frame& frame, const QImage& image, QRect area);
   std::uint32_t Upload(const TComposed& composed) override;
+  // The rows the canvas changed from version `from` to `to`, if they are still known.
+  std::optional<QRect> ChangedSince(std::uint64_t from, std::uint64_t to) const;
   void Release(std::uint32_t frame) override;
   void Present(std::uint32_t frame, std::uint32_t serial, std::uint64_t target) override;
   void Sync() override;
@@ -114,7 +117,8 @@ class XcbPresenter final : public QObject,
   std::uint32_t windowId_ = 0;  // the surface
   std::uint32_t gc_ = 0;
   std::uint8_t depth_ = 24;
-  std::list<Frame> frames_;  // a list: a frame stays where it is as others come
+  std::list<Frame> frames_;
+  std::uint64_t uses_ = 0;  // a list: a frame stays where it is as others come
   std::map<std::uint32_t, std::uint32_t> onItsWay_;  // serial to pixmap
   std::optional<std::uint32_t> shown_;               // the pixmap on the screen
   FrameScheduler scheduler_;
@@ -123,6 +127,9 @@ class XcbPresenter final : public QObject,
   bool flashStarted_ = false;  // the update of the flash's own changes is still to come
   bool updating_ = false;      // Qt runs the window's update, which paints nothing on the screen
   bool shm_ = false;           // the server shares memory with the program
+  bool regions_ = false;       // the server has XFixes regions, for presents of a few rows
+  std::uint64_t screenVersion_ = 0;  // the canvas's version the last present shows, if text
+  std::uint64_t lastTarget_ = 0;     // the frame the last present was for
   Canvas canvas_;
   bool canvasValid_ = false;
   std::uint64_t canvasVersion_ = 0;

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -60,12 +61,15 @@ std::uint64_t NowUs() {
   return std::uint64_t(now.tv_sec) * 1'000'000u + std::uint64_t(now.tv_nsec) / 1000u;
 }
 
-// Lets the event loop run for `ms`, or until `done` holds.
+// Lets the event loop run for `ms`, or until `done` holds, waiting for events as the program's
+// own loop does rather than spinning a core beside the X server.
 void Spin(int ms, const std::function<bool()>& done = {}) {
   QElapsedTimer timer;
   timer.start();
+  QTimer look;  // wakes the loop to look at the time and at `done`
+  look.start(2);
   while (timer.elapsed() < ms && !(done && done())) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
 }
 
@@ -234,15 +238,16 @@ FlashFigures Repainted(const std::string& display, QRect band, int count, bool b
   return figures;
 }
 
-// The median and the 99th percentile of a new line's cost, in ms: `present` shows the line
-// the label was just given.
+// The median and the 99th percentile of a new line's cost, in ms: the label given the line,
+// and `present` showing it.
 std::pair<double, double> LineCost(const std::string& line, const std::function<void()>& present) {
   std::vector<double> ms;
   for (int i = 0; i < 120; ++i) {
-    // Every line different, as the lines of a text are.
-    Form2->Label1->SetCaption(std::to_string(i) + " " + line);
+    // Every line different, as the lines of a text are; laying it out is part of its cost.
+    const std::string caption = std::to_string(i) + " " + line;
     QElapsedTimer timer;
     timer.start();
+    Form2->Label1->SetCaption(caption);
     present();
     ms.push_back(double(timer.nsecsElapsed()) / 1e6);
     Spin(20);

@@ -396,7 +396,6 @@ TComposed XcbPresenter::Compose(const TFrameLook& look, bool picture) {
 void XcbPresenter::Put(Frame& frame, const QImage& image, QRect area) {
   area &= QRect(QPoint(0, 0), image.size());
   if (area.isEmpty()) return;
-  if (std::getenv("VELMORA_TRACE")) std::fprintf(stderr, "PUT %s %u %dx%d+%d+%d\n", &image == &canvas_.image ? "canvas" : "picture", frame.pixmap, area.width(), area.height(), area.x(), area.y());
   const std::size_t stride = std::size_t(image.bytesPerLine());
   if (&image == &canvas_.image && canvas_.segment) {
     xcb_shm_put_image(c_, frame.pixmap, gc_, std::uint16_t(image.width()),

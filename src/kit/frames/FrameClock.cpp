@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <cstdio>
-#include <cstdlib>
 namespace velmora::kit {
 
 int FlashFrames(int ticks, std::int64_t tickUs, double periodUs) {
@@ -61,7 +59,6 @@ std::uint64_t FrameClock::FirstFrameAfter(std::uint64_t nowUs, std::int64_t marg
 
 void FrameLedger::Queued(std::uint32_t serial, std::uint64_t target, bool picture) {
   queued_[serial] = Entry{target, picture};
-  if (std::getenv("VELMORA_TRACE")) std::fprintf(stderr, "Q %u %llu %d\n", serial, static_cast<unsigned long long>(target), int(picture));
 }
 
 bool FrameLedger::Completed(std::uint32_t serial, std::uint64_t msc, TFrameOutcome outcome) {
@@ -72,7 +69,6 @@ bool FrameLedger::Completed(std::uint32_t serial, std::uint64_t msc, TFrameOutco
   const bool late =
       outcome == TFrameOutcome::Skipped ? entry.picture : entry.target != 0 && msc > entry.target;
   if (late) ++late_;
-  if (late && std::getenv("VELMORA_TRACE")) std::fprintf(stderr, "LATE %u %llu\n", serial, static_cast<unsigned long long>(msc));
   return late;
 }
 

@@ -22,6 +22,7 @@
 
 #include "kit/pictures/Orientation.h"
 #include "store/Error.h"
+#include "store/files/Io.h"
 #include "store/files/Paths.h"
 #include "store/files/UniqueFd.h"
 
@@ -321,28 +322,14 @@ std::vector<unsigned char> ReadWholeFile(const std::string& path, store::FileIde
   if (!S_ISREG(info.st_mode)) {
     throw CannotOpenFile(store::FullPath(path), S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
   }
-  const auto tooLarge = [&] { return CannotOpenFile(store::FullPath(path), EFBIG); };
-  if (static_cast<std::uint64_t>(info.st_size) > kMaxJpegFileBytes) throw tooLarge();
-  if (const auto known = store::FileIdentity::OfOpenFile(fd)) identity = *known;
-  // One byte beyond the size fstat gave lets the read meet the end of the file
-  // without growing the buffer; a file that grew meanwhile is read whole all the same,
-  // up to the bound.
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)) + 1);
-  std::size_t filled = 0;
-  for (;;) {
-    if (filled == bytes.size()) {
-      if (filled > kMaxJpegFileBytes) throw tooLarge();
-      bytes.resize(std::min<std::size_t>(bytes.size() * 2, kMaxJpegFileBytes + 1));
-    }
-    const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw CannotOpenFile(store::FullPath(path), errno);
-    }
-    if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
+  if (static_cast<std::uint64_t>(info.st_size) > kMaxJpegFileBytes) {
+    throw CannotOpenFile(store::FullPath(path), EFBIG);
   }
-  bytes.resize(filled);
+  if (const auto known = store::FileIdentity::OfOpenFile(fd)) identity = *known;
+  std::vector<unsigned char> bytes;
+  if (const int error = store::ReadWhole(fd, kMaxJpegFileBytes, bytes); error != 0) {
+    throw CannotOpenFile(store::FullPath(path), error);
+  }
   return bytes;
 }
 

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <memory>
 
+#include "store/files/Io.h"
+
 namespace velmora::store {
 
 namespace {
@@ -45,29 +47,6 @@ std::uint64_t NextHole(int fd, std::uint64_t at, std::uint64_t to) {
   return std::min(std::max(static_cast<std::uint64_t>(hole), at + 1), to);
 }
 
-bool ReadExactly(int fd, char* data, std::uint64_t size, std::uint64_t at) {
-  while (size > 0) {
-    const ssize_t got = ::pread(fd, data, size, static_cast<off_t>(at));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    data += got;
-    size -= static_cast<std::uint64_t>(got);
-    at += static_cast<std::uint64_t>(got);
-  }
-  return true;
-}
-
-bool WriteExactly(int fd, std::string_view bytes, std::uint64_t at) {
-  while (!bytes.empty()) {
-    const ssize_t wrote = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(at));
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(wrote));
-    at += static_cast<std::uint64_t>(wrote);
-  }
-  return true;
-}
-
 // The length of the window of `bytes` from `i` that ends at the next page boundary of the file
 // the bytes go to at `at`.
 std::size_t WindowAt(std::string_view bytes, std::size_t i, std::uint64_t at) {
@@ -90,8 +69,7 @@ bool WritePages(int fd, std::string_view bytes, std::uint64_t at, Zeros zeros) {
       zero = windowZero;
       j += window;
     }
-    const bool done =
-        zero ? zeros(at + i, j - i) : WriteExactly(fd, bytes.substr(i, j - i), at + i);
+    const bool done = zero ? zeros(at + i, j - i) : WriteFully(fd, bytes.substr(i, j - i), at + i);
     if (!done) return false;
     i = j;
   }
@@ -128,7 +106,7 @@ bool PutZeros(int fd, std::uint64_t at, std::uint64_t count) {
   }
   while (count > 0) {
     const std::uint64_t n = std::min<std::uint64_t>(count, kZeros.size());
-    if (!WriteExactly(fd, std::string_view(kZeros.data(), n), at)) return false;
+    if (!WriteFully(fd, std::string_view(kZeros.data(), n), at)) return false;
     at += n;
     count -= n;
   }
@@ -148,7 +126,7 @@ bool FillBlock(int fd, std::uint64_t from, std::uint64_t to, char* block) {
     std::memset(block + (at - from), 0, data - at);
     if (data == to) break;
     const std::uint64_t hole = NextHole(fd, data, to);
-    if (!ReadExactly(fd, block + (data - from), hole - data, data)) return false;
+    if (!ReadFully(fd, block + (data - from), hole - data, data)) return false;
     at = hole;
   }
   return true;
@@ -168,7 +146,7 @@ bool MoveBack(int fd, int out, std::uint64_t from, std::uint64_t length, std::ui
       continue;
     }
     const std::uint64_t stop = std::min(NextHole(fd, at, end), at + kBlock);
-    if (!ReadExactly(fd, block, stop - at, at) ||
+    if (!ReadFully(fd, block, stop - at, at) ||
         !PutBytes(out, std::string_view(block, stop - at), at - shift)) {
       return false;
     }
@@ -227,7 +205,7 @@ bool ReadRange(int fd, std::uint64_t from, std::uint64_t to, ByteSink& sink) {
     const std::uint64_t hole = NextHole(fd, at, to);
     while (at < hole && !sink.Enough()) {
       const std::uint64_t size = std::min(blockSize, hole - at);
-      if (!ReadExactly(fd, block.get(), size, at)) return false;
+      if (!ReadFully(fd, block.get(), size, at)) return false;
       sink.Bytes(std::string_view(block.get(), size));
       at += size;
     }
@@ -306,8 +284,7 @@ bool SplicedContent::WriteInPlace(int fd, int out) const {
     const Piece& piece = pieces_[i];
     if (!piece.fromFile && start + piece.length <= presentSize_) {
       std::string present(piece.bytes.size(), '\0');
-      unchanged[i] =
-          ReadExactly(fd, present.data(), present.size(), start) && present == piece.bytes;
+      unchanged[i] = ReadFully(fd, present.data(), present.size(), start) && present == piece.bytes;
     }
     start += piece.length;
   }
@@ -349,7 +326,7 @@ bool SplicedContent::WriteInPlace(int fd, int out) const {
     }
   }
   for (std::size_t i = 0; i < pieces_.size(); ++i) {
-    if (!pieces_[i].fromFile && !unchanged[i] && !WriteExactly(out, pieces_[i].bytes, places[i])) {
+    if (!pieces_[i].fromFile && !unchanged[i] && !WriteFully(out, pieces_[i].bytes, places[i])) {
       return false;
     }
   }

@@ -72,20 +72,11 @@ class IniChanges {
 // A save makes a list of writes in one: the file passes at once from its old content to the
 // content the writes give one after another, never to one in between. It streams the file a
 // block at a time, so that memory does not grow with the file, and keeps the holes of a sparse
-// file as holes. A save keeps the file's identity: a symbolic link stays a link and the file it
-// names is written (created when missing), and owner, group, mode, extended attributes (POSIX
-// ACLs among them) and every name of a hard link stay. Where a rename keeps all that, the save
-// replaces the file atomically (a temporary file in the same folder is written, flushed and
-// renamed over the file), so the file is always either the old or the new one; the owner may
-// then become the writer's when the group can be kept. Where it cannot (a hard link, a folder
-// that takes no new file or is sticky, attributes or owner and group that the new file could
-// not be given), the file is written in place from its first changed byte on and flushed before
-// the save counts as done. A save is refused, with a velmora::Error "Unable to write to
-// <path>", when the file exists but is read-only (no write permission bit in its mode, checked
-// even for a user that permission bits do not bind), may not be written, cannot be read, or is
-// not a regular file, or when it is missing and its folder does not take a new file, or when
-// the system refuses any step of it. A refused save leaves the file as it was, but for an
-// in-place one that the system stops after the file has grown to its new length.
+// file as holes. The save is SaveFile's (FileSave.h): it keeps the file's links, owner, group,
+// mode and extended attributes, and replaces the file atomically where a rename keeps all that.
+// A save that SaveFile refuses, or that runs out of memory, is refused with a velmora::Error
+// "Unable to write to <path>", and leaves the file as it was, but for an in-place one that the
+// system stops after the file has grown to its new length.
 class IniFile {
  public:
   explicit IniFile(std::string path);

@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalBlocker>
@@ -108,15 +107,6 @@ int StyleRow(bool bold, bool italic) {
 
 // The size of a colour's swatch in the colour list.
 constexpr QSize kSwatchSize(24, 12);
-
-QIcon Swatch(TColor color) {
-  QPixmap pixmap(kSwatchSize);
-  pixmap.fill(ToQColor(color));
-  QPainter painter(&pixmap);
-  painter.setPen(Qt::black);
-  painter.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
-  return QIcon(pixmap);
-}
 
 QStringList StyleRows() {
   QStringList rows;
@@ -267,7 +257,7 @@ void FontDialogWindow::BuildWidgets() {
   colorList_ = Named("ColorList", new QComboBox(effects));
   colorList_->setIconSize(kSwatchSize);
   for (std::size_t row = 0; row < kStandardColors.size(); ++row) {
-    colorList_->addItem(Swatch(kStandardColors[row].value), Words(kColorNames[row]));
+    colorList_->addItem(ColorSwatch(kStandardColors[row].value, kSwatchSize), Words(kColorNames[row]));
   }
 
   auto* sampleGroup =

@@ -7,10 +7,9 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHash>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QListView>
-#include <QPainter>
-#include <QPixmap>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -113,19 +112,6 @@ class ItemDelegate : public QStyledItemDelegate {
 // Rows the dropped-down list shows at once before it scrolls.
 constexpr int kVisibleRows = 16;
 
-// The swatch of a colour: the colour inside a thin frame that shows on light
-// and dark rows alike.
-QIcon Swatch(TColor color, QSize size) {
-  QPixmap swatch(size);
-  swatch.fill(Qt::transparent);
-  QPainter painter(&swatch);
-  painter.fillRect(QRect(QPoint(0, 0), size), ToQColor(color));
-  painter.setPen(QColor(0, 0, 0, 150));
-  painter.drawRect(QRect(QPoint(0, 0), size - QSize(1, 1)));
-  painter.end();
-  return QIcon(swatch);
-}
-
 }  // namespace
 
 // The list's entries, each with its colour. A swatch is drawn when an entry
@@ -139,7 +125,7 @@ class TColorBox::SwatchModel final : public QStandardItemModel {
     if (role != Qt::DecorationRole) return QStandardItemModel::data(index, role);
     const TColor color = TColor(QStandardItemModel::data(index, Qt::UserRole).toInt());
     QIcon& swatch = swatches_[color];
-    if (swatch.isNull()) swatch = Swatch(color, box_.iconSize());
+    if (swatch.isNull()) swatch = ColorSwatch(color, box_.iconSize());
     return swatch;
   }
 

@@ -2,9 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Colour values as the program stores them: 0x00BBGGRR explicit colours,
-// 0xFF0000nn system colours, and the default and none colours.
+// 0xFF0000nn system colours, and the default and none colours; their names,
+// and how they are drawn.
 
 #include <QColor>
+#include <QIcon>
+#include <QSize>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -149,5 +152,9 @@ inline constexpr std::array<NamedColor, 35> kMoreColors = {{
 // where it has one and from fixed conventional values otherwise. The default
 // colour draws as `fallback` (the colour the component would have by itself).
 QColor ToQColor(TColor color, TColor fallback = clWindow);
+
+// A colour's swatch in a list: the colour inside a thin frame that shows on light and dark rows
+// alike.
+QIcon ColorSwatch(TColor color, QSize size);
 
 }  // namespace velmora::kit

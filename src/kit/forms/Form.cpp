@@ -89,7 +89,7 @@ void TForm::SetCaption(std::string caption) {
 }
 
 void TForm::SetCaption(std::u8string_view text) {
-  SetCaption(std::string(reinterpret_cast<const char*>(text.data()), text.size()));
+  SetCaption(std::string(Utf8Bytes(text)));
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle style) {

@@ -23,15 +23,13 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 // without them: Bind(this, &TForm2::NextLine).
 template <class Owner, class Handler>
 auto Bind(Owner* owner, Handler handler) {
-  return [owner, handler]<class... Args>(Args&&... args) {
-    if constexpr (std::is_invocable_v<Handler, Owner*, Args...>) {
+  if constexpr (std::is_invocable_v<Handler, Owner*>) {
+    return [owner, handler](auto&&...) { std::invoke(handler, owner); };
+  } else {
+    return [owner, handler]<class... Args>(Args&&... args) {
       std::invoke(handler, owner, std::forward<Args>(args)...);
-    } else {
-      static_assert(std::is_invocable_v<Handler, Owner*>,
-                    "a handler takes the event's arguments or none of them");
-      std::invoke(handler, owner);
-    }
-  };
+    };
+  }
 }
 
 // A named part of a window; Tag is free for the program's own counters.

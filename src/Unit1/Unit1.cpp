@@ -125,14 +125,14 @@ TForm1::TForm1() : TForm("Form1") {
                 RadioGroup1, FileListBox1});
 
   OnCreate = Bind(this, &TForm1::FormCreate);
-  OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
+  OnClose = Bind(this, &TForm1::FormClose);
   BitBtn1->OnClick = Bind(this, &TForm1::BitBtn1Click);
   ColorBox1->OnChange = Bind(this, &TForm1::ColorBox1Change);
   BitBtn2->OnClick = Bind(this, &TForm1::BitBtn2Click);
   BitBtn4->OnClick = Bind(this, &TForm1::BitBtn4Click);
   BitBtn5->OnClick = Bind(this, &TForm1::BitBtn5Click);
   FontDialog1->OnApply = Bind(this, &TForm1::FontDialog1Apply);
-  OpenDialog1->OnCanClose = [this](TObject* sender, bool& canClose) { OpenDialog1CanClose(sender, canClose); };
+  OpenDialog1->OnCanClose = Bind(this, &TForm1::OpenDialog1CanClose);
   RadioGroup1->OnClick = Bind(this, &TForm1::RadioGroup1Click);
   // clang-format on
 }

@@ -101,25 +101,25 @@ TForm2::TForm2() : TForm("Form2") {
   FinishLayout({});
   Frames1 = TFramePresenter::For(*this);
 
-  OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
-  OnKeyDown = [this](TObject* sender, TKeyDown& key) { FormKeyDown(sender, key); };
+  OnClose = Bind(this, &TForm2::FormClose);
+  OnKeyDown = Bind(this, &TForm2::FormKeyDown);
   OnDblClick = Bind(this, &TForm2::FormDblClick);
-  OnShowResize = [this](TObject*) { PlaceLabel(); };
-  Timer1->OnTimer = [this](TObject*) { LineTick(); };
+  OnShowResize = Bind(this, &TForm2::PlaceLabel);
+  Timer1->OnTimer = Bind(this, &TForm2::LineTick);
   Timer2->OnTimer = Bind(this, &TForm2::Timer2Timer);
   Timer3->OnTimer = Bind(this, &TForm2::Timer3Timer);
   Timer4->OnTimer = Bind(this, &TForm2::Timer4Timer);
   PopupMenu1->OnPopup = Bind(this, &TForm2::PopupMenu1Popup);
-  MenuItem1->OnClick  = [this](TObject*) { TogglePause(); };
-  MenuItem2->OnClick  = [this](TObject*) { NextLine(); };
-  MenuItem3->OnClick  = [this](TObject*) { PreviousLine(); };
-  MenuItem4->OnClick  = [this](TObject*) { FirstLine(); };
-  MenuItem5->OnClick  = [this](TObject*) { LastLine(); };
+  MenuItem1->OnClick  = Bind(this, &TForm2::TogglePause);
+  MenuItem2->OnClick  = Bind(this, &TForm2::NextLine);
+  MenuItem3->OnClick  = Bind(this, &TForm2::PreviousLine);
+  MenuItem4->OnClick  = Bind(this, &TForm2::FirstLine);
+  MenuItem5->OnClick  = Bind(this, &TForm2::LastLine);
   MenuItem6->OnClick  = [this](TObject*) { ChangePace(-1); };
   MenuItem7->OnClick  = [this](TObject*) { ChangePace(+1); };
-  MenuItem8->OnClick  = [this](TObject*) { ToggleFullScreen(); };
-  MenuItem9->OnClick  = [this](TObject*) { ToggleProgress(); };
-  MenuItem10->OnClick = [this](TObject*) { ShowKeys(); };
+  MenuItem8->OnClick  = Bind(this, &TForm2::ToggleFullScreen);
+  MenuItem9->OnClick  = Bind(this, &TForm2::ToggleProgress);
+  MenuItem10->OnClick = Bind(this, &TForm2::ShowKeys);
   // clang-format on
 }
 

@@ -108,14 +108,18 @@ class ColorBoxTest : public ::testing::Test {
 
   ~ColorBoxTest() override { box->hidePopup(); }
 
-  // Drops the list down, moves its highlight onto `index` and presses Enter
-  // there, as the user picks an entry.
+  // Drops the list down, moves its highlight onto `index` with the arrow keys and presses
+  // Enter there, as the user picks an entry.
   void ChooseInList(int index) {
     box->showPopup();
-    ASSERT_TRUE(box->view()->isVisible());
-    box->view()->setCurrentIndex(box->model()->index(index, 0));
-    PressKey(box->view(), Qt::Key_Return);
-    ASSERT_FALSE(box->view()->isVisible()) << "the choice closes the list";
+    QAbstractItemView& list = *box->view();
+    ASSERT_TRUE(list.isVisible());
+    for (int step = 0; step < box->Count() && list.currentIndex().row() != index; ++step) {
+      PressKey(&list, list.currentIndex().row() < index ? Qt::Key_Down : Qt::Key_Up);
+    }
+    ASSERT_EQ(list.currentIndex().row(), index);
+    PressKey(&list, Qt::Key_Return);
+    ASSERT_FALSE(list.isVisible()) << "the choice closes the list";
   }
 
   std::unique_ptr<TApplication> app;

@@ -6,14 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTest>
 #include <QToolButton>
+#include <algorithm>
+#include <stdexcept>
+#include <string>
 
 #include "kit/dialogs/Dialogs.h"
 #include "kit/dialogs/FontDialogWindow.h"
@@ -165,6 +169,57 @@ INSTANTIATE_TEST_SUITE_P(
                     "Arial", "11", "Regular", -1, "", false, false, -15}),
     [](const ::testing::TestParamInfo<OpeningCase>& info) { return std::string(info.param.name); });
 
+// ---- The user at the font window: keys and clicks on its own widgets ----
+
+template <class Widget>
+Widget& Part(const QWidget& window, const char* name) {
+  auto* part = window.findChild<Widget*>(name);
+  if (!part) throw std::logic_error(std::string("the window has no ") + name);
+  return *part;
+}
+
+// Selects what the box holds and types `text` over it (an empty text deletes it).
+void TypeInto(QLineEdit& box, const QString& text) {
+  QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+  if (text.isEmpty()) {
+    QTest::keyClick(&box, Qt::Key_Delete);
+  } else {
+    QTest::keyClicks(&box, text);
+  }
+}
+
+// Clicks the row of the list that reads `row`.
+void ClickRow(QListWidget& list, const QString& row) {
+  const QList<QListWidgetItem*> found = list.findItems(row, Qt::MatchExactly);
+  ASSERT_EQ(found.size(), 1) << row.toStdString();
+  list.scrollToItem(found.first());
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                    list.visualItemRect(found.first()).center());
+}
+
+// Drops the list down and clicks the entry that reads `entry`, as the user picks it.
+void ChooseInList(QComboBox& list, const QString& entry) {
+  const int row = list.findText(entry);
+  ASSERT_GE(row, 0) << entry.toStdString();
+  list.showPopup();
+  QAbstractItemView& view = *list.view();
+  ASSERT_TRUE(view.isVisible());
+  const QModelIndex index = list.model()->index(row, 0);
+  view.scrollTo(index);
+  const QPoint place = view.visualRect(index).center();
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, place);
+  ASSERT_FALSE(view.isVisible()) << "the choice closes the list";
+}
+
+// Ticks or clears a check box with the space bar, as after Tab onto it.
+void PressSpace(QCheckBox& box) {
+  QTest::keyClick(&box, Qt::Key_Space);
+}
+
+void Click(QPushButton& button) {
+  QTest::mouseClick(&button, Qt::LeftButton);
+}
+
 class FontWindowTest : public Fixture {
  protected:
   FontWindowTest() {
@@ -183,10 +238,11 @@ class FontWindowTest : public Fixture {
 TEST_F(FontWindowTest, OkWithoutApplyLeavesTheSampleAndTheNextShowingStartsFromTheOkdFont) {
   {
     FontDialogWindow window(dialog);
-    window.SelectFace("Courier New");
-    window.SelectStyle(true, false);
-    window.SelectSize(12);
-    window.PressOk();
+    window.show();
+    TypeInto(Part<QLineEdit>(window, "FaceEdit"), "Courier New");
+    ClickRow(Part<QListWidget>(window, "StyleList"), "Bold");
+    TypeInto(Part<QLineEdit>(window, "SizeEdit"), "12");
+    Click(Part<QPushButton>(window, "OkButton"));
     EXPECT_EQ(window.result(), QDialog::Accepted);
   }
   EXPECT_EQ(applied, 0);
@@ -206,18 +262,19 @@ TEST_F(FontWindowTest, OkWithoutApplyLeavesTheSampleAndTheNextShowingStartsFromT
 
 TEST_F(FontWindowTest, ApplyRunsTheEventWithTheChoiceAndCancelKeepsIt) {
   FontDialogWindow window(dialog);
-  window.SelectFace("Liberation Mono");
-  window.SetUnderline(true);
-  ASSERT_TRUE(window.PickColor(clRed));
-  window.PressApply();
+  window.show();
+  TypeInto(Part<QLineEdit>(window, "FaceEdit"), "Liberation Mono");
+  PressSpace(Part<QCheckBox>(window, "UnderlineBox"));
+  ChooseInList(Part<QComboBox>(window, "ColorList"), "Red");
+  Click(Part<QPushButton>(window, "ApplyButton"));
   EXPECT_EQ(applied, 1);
   EXPECT_EQ(sample.Name(), "Liberation Mono");
   EXPECT_EQ(sample.Color(), clRed);
   EXPECT_TRUE(sample.Style().Contains(TFontStyle::fsUnderline));
   EXPECT_EQ(sample.Charset(), RUSSIAN_CHARSET);
 
-  window.SelectFace("Liberation Sans");
-  window.PressCancel();
+  TypeInto(Part<QLineEdit>(window, "FaceEdit"), "Liberation Sans");
+  Click(Part<QPushButton>(window, "CancelButton"));
   EXPECT_EQ(window.result(), QDialog::Rejected);
   EXPECT_EQ(applied, 1);
   EXPECT_EQ(dialog.Font().Name(), "Liberation Mono");
@@ -225,26 +282,30 @@ TEST_F(FontWindowTest, ApplyRunsTheEventWithTheChoiceAndCancelKeepsIt) {
 
 TEST_F(FontWindowTest, OnlyTheUsersOwnChoiceInAListCountsAsPicked) {
   FontDialogWindow window(dialog);
-  window.SelectFace("Courier New");
-  window.SelectSize(30);
-  window.SetStrikeOut(true);
+  window.show();
+  TypeInto(Part<QLineEdit>(window, "FaceEdit"), "Courier New");
+  TypeInto(Part<QLineEdit>(window, "SizeEdit"), "30");
+  PressSpace(Part<QCheckBox>(window, "StrikeOutBox"));
   EXPECT_FALSE(window.Choice().colorPicked);
   EXPECT_FALSE(window.Choice().charsetPicked);
 
   // A key press in a closed list is the user's choice, as a click is.
   auto* colors = window.findChild<QComboBox*>("ColorList");
-  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-  QCoreApplication::sendEvent(colors, &down);
+  QTest::keyClick(colors, Qt::Key_Down);
   EXPECT_EQ(colors->currentText(), "Silver");
   EXPECT_TRUE(window.Choice().colorPicked);
   EXPECT_EQ(window.Choice().color, clSilver);
   EXPECT_FALSE(window.Choice().charsetPicked);
 
-  ASSERT_TRUE(window.PickScript(GREEK_CHARSET));
+  ChooseInList(Part<QComboBox>(window, "ScriptList"), "Greek");
   EXPECT_TRUE(window.Choice().charsetPicked);
   EXPECT_EQ(window.Choice().charset, GREEK_CHARSET);
-  EXPECT_FALSE(window.PickScript(MAC_CHARSET)) << "the list has no such script";
-  EXPECT_FALSE(window.PickColor(clMoneyGreen)) << "the list has only the 16 standard colours";
+  const auto& scripts = FontDialogScripts();
+  EXPECT_EQ(Part<QComboBox>(window, "ScriptList").count(), int(scripts.size()));
+  EXPECT_TRUE(std::none_of(scripts.begin(), scripts.end(), [](const NamedScript& script) {
+    return script.charset == MAC_CHARSET;
+  })) << "the list has no such script";
+  EXPECT_EQ(colors->findText("Money Green"), -1) << "the list has only the 16 standard colours";
 }
 
 TEST_F(FontWindowTest, ApplyKeepsAColourTheListLacksUntilOneIsPicked) {
@@ -252,38 +313,41 @@ TEST_F(FontWindowTest, ApplyKeepsAColourTheListLacksUntilOneIsPicked) {
   font.SetColor(clWindowText);
   dialog.SetFont(font);
   FontDialogWindow window(dialog);
-  window.PressApply();
+  window.show();
+  Click(Part<QPushButton>(window, "ApplyButton"));
   EXPECT_EQ(sample.Color(), clWindowText);
-  window.PickColor(clNavy);
-  window.PressApply();
+  ChooseInList(Part<QComboBox>(window, "ColorList"), "Navy");
+  Click(Part<QPushButton>(window, "ApplyButton"));
   EXPECT_EQ(sample.Color(), clNavy);
 }
 
 TEST_F(FontWindowTest, ASizeThatIsNoWholeNumberOfPointsKeepsTheOpeningSize) {
   FontDialogWindow window(dialog);
+  window.show();
   auto* size = window.findChild<QLineEdit*>("SizeEdit");
-  size->setText("");
+  TypeInto(*size, "");
   EXPECT_EQ(window.Choice().height, -29);
-  window.SelectSize(72);
+  TypeInto(*size, "72");
   EXPECT_EQ(window.Choice().height, -96);
   EXPECT_EQ(window.findChild<QListWidget*>("SizeList")->currentItem()->text(), "72");
-  window.findChild<QListWidget*>("SizeList")->setCurrentRow(0);
+  ClickRow(Part<QListWidget>(window, "SizeList"), "8");
   EXPECT_EQ(size->text(), "8");
   EXPECT_EQ(window.Choice().height, -11);
 }
 
 TEST_F(FontWindowTest, TypingAFaceFindsItInTheListAndAClickInTheListSetsIt) {
   FontDialogWindow window(dialog);
+  window.show();
   auto* faces = window.findChild<QListWidget*>("FaceList");
   ASSERT_GT(faces->count(), 0) << "the screen's families are listed";
-  window.SelectFace("liberation m");
+  TypeInto(Part<QLineEdit>(window, "FaceEdit"), "liberation m");
   ASSERT_NE(faces->currentItem(), nullptr);
   EXPECT_TRUE(faces->currentItem()->text().startsWith("Liberation M"));
   EXPECT_EQ(window.Choice().face, "liberation m") << "the face is what was typed";
-  faces->setCurrentRow(0);
+  ClickRow(*faces, faces->item(0)->text());
   EXPECT_EQ(window.findChild<QLineEdit*>("FaceEdit")->text(), faces->item(0)->text());
   EXPECT_EQ(window.Choice().face, faces->item(0)->text().toStdString());
-  window.SelectFace("");
+  TypeInto(Part<QLineEdit>(window, "FaceEdit"), "");
   EXPECT_EQ(window.Choice().face, "Arial") << "an empty box keeps the font's face";
 }
 
@@ -291,7 +355,7 @@ TEST_F(FontWindowTest, AFailingApplyHandlerIsReportedAndTheWindowStaysOpen) {
   dialog.OnApply = [](TObject*) { throw Error("Apply failed"); };
   FontDialogWindow window(dialog);
   window.show();
-  window.PressApply();
+  Click(Part<QPushButton>(window, "ApplyButton"));
   EXPECT_EQ(ReportTexts(), std::vector<std::string>{"Apply failed."});
   EXPECT_TRUE(window.isVisible());
 }

@@ -26,17 +26,16 @@ void TMenuItem::SetChecked(bool checked) {
 }
 
 void TMenuItem::SetCaption(std::u8string_view caption, std::u8string_view shortCut) {
-  caption_.assign(reinterpret_cast<const char*>(caption.data()), caption.size());
-  shortCut_.assign(reinterpret_cast<const char*>(shortCut.data()), shortCut.size());
-  // The text after a tab is shown in the menu's column of keys; it is no
-  // shortcut of its own, so the keys reach the window's key handler.
-  action_.setText(FromU8(caption) + QLatin1Char('\t') + FromU8(shortCut));
+  SetCaption(Utf8Bytes(caption), Utf8Bytes(shortCut));
 }
 
 void TMenuItem::SetCaption(std::string_view caption, std::string_view shortCut) {
-  SetCaption(
-      std::u8string_view(reinterpret_cast<const char8_t*>(caption.data()), caption.size()),
-      std::u8string_view(reinterpret_cast<const char8_t*>(shortCut.data()), shortCut.size()));
+  caption_.assign(caption);
+  shortCut_.assign(shortCut);
+  // The text after a tab is shown in the menu's column of keys; it is no
+  // shortcut of its own, so the keys reach the window's key handler.
+  action_.setText(QString::fromUtf8(caption.data(), qsizetype(caption.size())) + QLatin1Char('\t') +
+                  QString::fromUtf8(shortCut.data(), qsizetype(shortCut.size())));
 }
 
 void TMenuItem::Click() {
@@ -50,17 +49,14 @@ TPopupMenu::~TPopupMenu() = default;
 
 TMenuItem* TPopupMenu::Add(std::string name, std::u8string_view caption,
                            std::u8string_view shortCut) {
+  return Add(std::move(name), Utf8Bytes(caption), Utf8Bytes(shortCut));
+}
+
+TMenuItem* TPopupMenu::Add(std::string name, std::string_view caption, std::string_view shortCut) {
   QAction* action = menu_->addAction(QString());
   items_.push_back(std::make_unique<TMenuItem>(std::move(name), *action));
   items_.back()->SetCaption(caption, shortCut);
   return items_.back().get();
-}
-
-TMenuItem* TPopupMenu::Add(std::string name, std::string_view caption, std::string_view shortCut) {
-  return Add(
-      std::move(name),
-      std::u8string_view(reinterpret_cast<const char8_t*>(caption.data()), caption.size()),
-      std::u8string_view(reinterpret_cast<const char8_t*>(shortCut.data()), shortCut.size()));
 }
 
 void TPopupMenu::Popup(QPoint screenPosition) {

@@ -26,7 +26,7 @@ void TLabel::SetCaption(std::string_view bytes, store::TextKind kind) {
 
 void TLabel::SetCaption(std::u8string_view text) {
   const QRect before = Inked();
-  caption_.assign(reinterpret_cast<const char*>(text.data()), text.size());
+  caption_.assign(Utf8Bytes(text));
   captionIsBytes_ = false;
   FitToCaption();
   UpdateCaption(before);

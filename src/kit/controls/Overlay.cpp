@@ -83,7 +83,7 @@ void TOverlay::SetText(std::string_view utf8) {
 }
 
 void TOverlay::SetText(std::u8string_view text) {
-  SetText(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+  SetText(Utf8Bytes(text));
 }
 
 void TOverlay::SetPlace(TOverlayPlace place) {

@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalBlocker>
@@ -108,15 +107,6 @@ int StyleRow(bool bold, bool italic) {
 
 // The size of a colour's swatch in the colour list.
 constexpr QSize kSwatchSize(24, 12);
-
-QIcon Swatch(TColor color) {
-  QPixmap pixmap(kSwatchSize);
-  pixmap.fill(ToQColor(color));
-  QPainter painter(&pixmap);
-  painter.setPen(Qt::black);
-  painter.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
-  return QIcon(pixmap);
-}
 
 QStringList StyleRows() {
   QStringList rows;
@@ -267,7 +257,7 @@ void FontDialogWindow::BuildWidgets() {
   colorList_ = Named("ColorList", new QComboBox(effects));
   colorList_->setIconSize(kSwatchSize);
   for (std::size_t row = 0; row < kStandardColors.size(); ++row) {
-    colorList_->addItem(Swatch(kStandardColors[row].value), Words(kColorNames[row]));
+    colorList_->addItem(ColorSwatch(kStandardColors[row].value, kSwatchSize), Words(kColorNames[row]));
   }
 
   auto* sampleGroup =
@@ -346,8 +336,8 @@ void FontDialogWindow::BuildWidgets() {
 void FontDialogWindow::ShowFont(const TFont& font) {
   // Showing the font is no pick: the lists are set without the user's signal.
   faceEdit_->setText(FaceText(font.Name()));
-  SelectStyle(font.Style().Contains(TFontStyle::fsBold),
-              font.Style().Contains(TFontStyle::fsItalic));
+  styleList_->setCurrentRow(StyleRow(font.Style().Contains(TFontStyle::fsBold),
+                                     font.Style().Contains(TFontStyle::fsItalic)));
   sizeEdit_->setText(QString::number(pointsAtOpening_));
   underlineBox_->setChecked(font.Style().Contains(TFontStyle::fsUnderline));
   strikeOutBox_->setChecked(font.Style().Contains(TFontStyle::fsStrikeOut));
@@ -416,54 +406,6 @@ void FontDialogWindow::ChoiceChanged() {
                 scriptRow >= 0
                     ? QString::fromUtf8(FontDialogScripts()[std::size_t(scriptRow)].sample)
                     : QStringLiteral("AaBbYyZz"));
-}
-
-void FontDialogWindow::SelectFace(const QString& face) {
-  faceEdit_->setText(face);
-}
-
-void FontDialogWindow::SelectStyle(bool bold, bool italic) {
-  styleList_->setCurrentRow(StyleRow(bold, italic));
-}
-
-void FontDialogWindow::SelectSize(int points) {
-  sizeEdit_->setText(QString::number(points));
-}
-
-void FontDialogWindow::SetUnderline(bool on) {
-  underlineBox_->setChecked(on);
-}
-
-void FontDialogWindow::SetStrikeOut(bool on) {
-  strikeOutBox_->setChecked(on);
-}
-
-bool FontDialogWindow::PickColor(TColor color) {
-  const int row = ColorRow(color);
-  if (row < 0) return false;
-  colorList_->setCurrentIndex(row);
-  colorPicked_ = true;
-  return true;
-}
-
-bool FontDialogWindow::PickScript(TFontCharset charset) {
-  const int row = ScriptRow(charset);
-  if (row < 0) return false;
-  scriptList_->setCurrentIndex(row);
-  charsetPicked_ = true;
-  return true;
-}
-
-void FontDialogWindow::PressApply() {
-  applyButton_->click();
-}
-
-void FontDialogWindow::PressOk() {
-  okButton_->click();
-}
-
-void FontDialogWindow::PressCancel() {
-  cancelButton_->click();
 }
 
 void FontDialogWindow::Apply() {

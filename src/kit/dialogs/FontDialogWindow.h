@@ -32,7 +32,8 @@ struct NamedScript {
 const std::vector<NamedScript>& FontDialogScripts();
 
 // The modal window behind TFontDialog::Execute; tests build it without
-// running it and drive it through the methods below or its buttons.
+// running it and drive it through its widgets, each found by its object name
+// (FaceEdit, StyleList, ColorList, OkButton, ...).
 class FontDialogWindow : public QDialog {
  public:
   explicit FontDialogWindow(TFontDialog& dialog, QWidget* parent = nullptr);
@@ -40,23 +41,6 @@ class FontDialogWindow : public QDialog {
   // What stands selected now, as Apply or OK would take it.
   FontChoice Choice() const;
   const std::string& FaceAtOpening() const { return faceAtOpening_; }
-
-  // As the user typing a face name into the face box.
-  void SelectFace(const QString& face);
-  void SelectStyle(bool bold, bool italic);
-  // As the user typing a size in points into the size box.
-  void SelectSize(int points);
-  void SetUnderline(bool on);
-  void SetStrikeOut(bool on);
-  // As the user choosing in the colour or script list; false when the list
-  // has no such entry (nothing changes then).
-  bool PickColor(TColor color);
-  bool PickScript(TFontCharset charset);
-
-  // Click the buttons.
-  void PressApply();
-  void PressOk();
-  void PressCancel();
 
  private:
   void BuildWidgets();

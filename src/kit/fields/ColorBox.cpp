@@ -7,17 +7,15 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHash>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QListView>
-#include <QPainter>
-#include <QPixmap>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <algorithm>
-#include <array>
 #include <string_view>
 #include <vector>
 
@@ -36,56 +34,21 @@ struct Entry {
   std::string_view readable;  // empty: derived from the identifier
 };
 
-// The named colours that follow the standard ones, in the list's order.
-// clang-format off
-constexpr std::array<Entry, 35> kMoreEntries = {{
-    {Group::Extended, clMoneyGreen,              "clMoneyGreen",              "Money Green"},
-    {Group::Extended, clSkyBlue,                 "clSkyBlue",                 "Sky Blue"},
-    {Group::Extended, clCream,                   "clCream",                   "Cream"},
-    {Group::Extended, clMedGray,                 "clMedGray",                 "Medium Gray"},
-    {Group::System,   clActiveBorder,            "clActiveBorder",            "Active Border"},
-    {Group::System,   clActiveCaption,           "clActiveCaption",           "Active Caption"},
-    {Group::System,   clAppWorkSpace,            "clAppWorkSpace",            "Application Workspace"},
-    {Group::System,   clBackground,              "clBackground",              "Background"},
-    {Group::System,   clBtnFace,                 "clBtnFace",                 "Button Face"},
-    {Group::System,   clBtnHighlight,            "clBtnHighlight",            "Button Highlight"},
-    {Group::System,   clBtnShadow,               "clBtnShadow",               "Button Shadow"},
-    {Group::System,   clBtnText,                 "clBtnText",                 "Button Text"},
-    {Group::System,   clCaptionText,             "clCaptionText",             "Caption Text"},
-    {Group::Default,  clDefault,                 "clDefault",                 "Default"},
-    {Group::System,   clGradientActiveCaption,   "clGradientActiveCaption",   ""},
-    {Group::System,   clGradientInactiveCaption, "clGradientInactiveCaption", ""},
-    {Group::System,   clGrayText,                "clGrayText",                "Gray Text"},
-    {Group::System,   clHighlight,               "clHighlight",               "Highlight Background"},
-    {Group::System,   clHighlightText,           "clHighlightText",           "Highlight Text"},
-    {Group::System,   clHotLight,                "clHotLight",                ""},
-    {Group::System,   clInactiveBorder,          "clInactiveBorder",          "Inactive Border"},
-    {Group::System,   clInactiveCaption,         "clInactiveCaption",         "Inactive Caption"},
-    {Group::System,   clInactiveCaptionText,     "clInactiveCaptionText",     "Inactive Caption Text"},
-    {Group::System,   clInfoBk,                  "clInfoBk",                  "Info Background"},
-    {Group::System,   clInfoText,                "clInfoText",                "Info Text"},
-    {Group::System,   clMenu,                    "clMenu",                    "Menu Background"},
-    {Group::System,   clMenuBar,                 "clMenuBar",                 ""},
-    {Group::System,   clMenuHighlight,           "clMenuHighlight",           ""},
-    {Group::System,   clMenuText,                "clMenuText",                "Menu Text"},
-    {Group::System,   clScrollBar,               "clScrollBar",               "Scroll Bar"},
-    {Group::System,   cl3DDkShadow,              "cl3DDkShadow",              "3D Dark Shadow"},
-    {Group::System,   cl3DLight,                 "cl3DLight",                 "3D Light"},
-    {Group::System,   clWindow,                  "clWindow",                  "Window Background"},
-    {Group::System,   clWindowFrame,             "clWindowFrame",             "Window Frame"},
-    {Group::System,   clWindowText,              "clWindowText",              "Window Text"},
-}};
-// clang-format on
-
 // The list's entries in their order: "Custom..." first, then the standard
-// colours, then the rest.
+// colours, then the rest, each told by its value: the default colour, a system colour or an
+// extended one.
 const std::vector<Entry>& Entries() {
   static const std::vector<Entry> entries = [] {
     std::vector<Entry> list = {{Group::Custom, clBlack, "Custom...", "Custom..."}};
     for (const NamedColor& color : kStandardColors) {
       list.push_back({Group::Standard, color.value, color.identifier, color.name});
     }
-    list.insert(list.end(), kMoreEntries.begin(), kMoreEntries.end());
+    for (const NamedColor& color : kMoreColors) {
+      const Group group = color.value == clDefault ? Group::Default
+                          : color.value < 0        ? Group::System
+                                                   : Group::Extended;
+      list.push_back({group, color.value, color.identifier, color.name});
+    }
     return list;
   }();
   return entries;
@@ -149,19 +112,6 @@ class ItemDelegate : public QStyledItemDelegate {
 // Rows the dropped-down list shows at once before it scrolls.
 constexpr int kVisibleRows = 16;
 
-// The swatch of a colour: the colour inside a thin frame that shows on light
-// and dark rows alike.
-QIcon Swatch(TColor color, QSize size) {
-  QPixmap swatch(size);
-  swatch.fill(Qt::transparent);
-  QPainter painter(&swatch);
-  painter.fillRect(QRect(QPoint(0, 0), size), ToQColor(color));
-  painter.setPen(QColor(0, 0, 0, 150));
-  painter.drawRect(QRect(QPoint(0, 0), size - QSize(1, 1)));
-  painter.end();
-  return QIcon(swatch);
-}
-
 }  // namespace
 
 // The list's entries, each with its colour. A swatch is drawn when an entry
@@ -175,7 +125,7 @@ class TColorBox::SwatchModel final : public QStandardItemModel {
     if (role != Qt::DecorationRole) return QStandardItemModel::data(index, role);
     const TColor color = TColor(QStandardItemModel::data(index, Qt::UserRole).toInt());
     QIcon& swatch = swatches_[color];
-    if (swatch.isNull()) swatch = Swatch(color, box_.iconSize());
+    if (swatch.isNull()) swatch = ColorSwatch(color, box_.iconSize());
     return swatch;
   }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 namespace velmora::kit {
 
@@ -16,10 +18,18 @@ class TObject {
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
-// Binds a handler method of a window to an event: Bind(this, &TForm1::BitBtn4Click).
-template <class Owner>
-TNotifyEvent Bind(Owner* owner, void (Owner::*handler)(TObject*)) {
-  return [owner, handler](TObject* sender) { (owner->*handler)(sender); };
+// Binds a handler method of a window to an event of any kind: Bind(this, &TForm1::BitBtn4Click),
+// Bind(this, &TForm1::FormClose). A method that takes none of the event's arguments is called
+// without them: Bind(this, &TForm2::NextLine).
+template <class Owner, class Handler>
+auto Bind(Owner* owner, Handler handler) {
+  if constexpr (std::is_invocable_v<Handler, Owner*>) {
+    return [owner, handler](auto&&...) { std::invoke(handler, owner); };
+  } else {
+    return [owner, handler]<class... Args>(Args&&... args) {
+      std::invoke(handler, owner, std::forward<Args>(args)...);
+    };
+  }
 }
 
 // A named part of a window; Tag is free for the program's own counters.

@@ -16,9 +16,15 @@ namespace velmora::kit {
 
 enum class TAlign { alNone, alClient };
 
+// The bytes of window text given in the program's source, as the components keep them.
+inline std::string_view Utf8Bytes(std::u8string_view text) {
+  return {reinterpret_cast<const char*>(text.data()), text.size()};
+}
+
 // Window text given in the program's source, as Qt takes it.
 inline QString FromU8(std::u8string_view text) {
-  return QString::fromUtf8(reinterpret_cast<const char*>(text.data()), qsizetype(text.size()));
+  const std::string_view bytes = Utf8Bytes(text);
+  return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
 }
 
 // A value the program sets (a check mark, a selection) runs no handler: each setter holds back

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "kit/buttons/BitBtn.h"
@@ -34,6 +36,23 @@ ReportAlternative CloseWithoutHandler(TForm* form) {
             Application->Terminate();
           }};
 }
+
+// Modifier and lock keys pressed alone reach no key handler.
+constexpr int kLoneModifiers[] = {Qt::Key_Shift,   Qt::Key_Control,  Qt::Key_Alt,
+                                  Qt::Key_AltGr,   Qt::Key_Meta,     Qt::Key_Super_L,
+                                  Qt::Key_Super_R, Qt::Key_CapsLock, Qt::Key_NumLock};
+
+// The keys a key handler tells by name; any other is TKey::Other.
+struct NamedKey {
+  int qt;
+  TKey key;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {Qt::Key_Space, TKey::Space}, {Qt::Key_Left, TKey::Left},     {Qt::Key_Right, TKey::Right},
+    {Qt::Key_Up, TKey::Up},       {Qt::Key_Down, TKey::Down},     {Qt::Key_Home, TKey::Home},
+    {Qt::Key_End, TKey::End},     {Qt::Key_Escape, TKey::Escape}, {Qt::Key_F1, TKey::F1},
+    {Qt::Key_F11, TKey::F11},
+};
 
 }  // namespace
 
@@ -70,7 +89,7 @@ void TForm::SetCaption(std::string caption) {
 }
 
 void TForm::SetCaption(std::u8string_view text) {
-  SetCaption(std::string(reinterpret_cast<const char*>(text.data()), text.size()));
+  SetCaption(std::string(Utf8Bytes(text)));
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle style) {
@@ -232,51 +251,10 @@ void TForm::keyPressEvent(QKeyEvent* event) {
 
 bool TForm::DoKeyDown(const QKeyEvent& event) {
   if (!OnKeyDown) return false;
+  if (std::ranges::find(kLoneModifiers, event.key()) != std::end(kLoneModifiers)) return false;
   TKeyDown key;
-  switch (event.key()) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-      return false;
-    case Qt::Key_Space:
-      key.key = TKey::Space;
-      break;
-    case Qt::Key_Left:
-      key.key = TKey::Left;
-      break;
-    case Qt::Key_Right:
-      key.key = TKey::Right;
-      break;
-    case Qt::Key_Up:
-      key.key = TKey::Up;
-      break;
-    case Qt::Key_Down:
-      key.key = TKey::Down;
-      break;
-    case Qt::Key_Home:
-      key.key = TKey::Home;
-      break;
-    case Qt::Key_End:
-      key.key = TKey::End;
-      break;
-    case Qt::Key_Escape:
-      key.key = TKey::Escape;
-      break;
-    case Qt::Key_F1:
-      key.key = TKey::F1;
-      break;
-    case Qt::Key_F11:
-      key.key = TKey::F11;
-      break;
-    default:
-      break;
-  }
+  const auto* named = std::ranges::find(kNamedKeys, event.key(), &NamedKey::qt);
+  if (named != std::end(kNamedKeys)) key.key = named->key;
   const QString text = event.text();
   if (!text.isEmpty() && text.at(0).isPrint()) key.character = text.toUcs4().front();
   key.latin = LatinCharacter(key.character, event.nativeScanCode());

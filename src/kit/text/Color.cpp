@@ -3,7 +3,9 @@
 #include "kit/text/Color.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QPalette>
+#include <QPixmap>
 #include <array>
 #include <optional>
 
@@ -95,6 +97,17 @@ QColor ToQColor(TColor color, TColor fallback) {
   if (color < 0) return SystemQColor(color & 0xFF);
   const auto value = static_cast<std::uint32_t>(color);
   return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+
+QIcon ColorSwatch(TColor color, QSize size) {
+  QPixmap swatch(size);
+  swatch.fill(Qt::transparent);
+  QPainter painter(&swatch);
+  painter.fillRect(QRect(QPoint(0, 0), size), ToQColor(color));
+  painter.setPen(QColor(0, 0, 0, 150));
+  painter.drawRect(QRect(QPoint(0, 0), size - QSize(1, 1)));
+  painter.end();
+  return QIcon(swatch);
 }
 
 }  // namespace velmora::kit

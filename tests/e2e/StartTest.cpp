@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Start : public ::testing::Test {
+class Start : public testing::Test {
  protected:
   void SetUp() override {
     std::string problem;

@@ -24,7 +24,7 @@
 namespace velmora::kit {
 namespace {
 
-using Fixture = velmora::testing::AppFixture;
+using Fixture = velmora::test::AppFixture;
 
 TFont FormFont() {
   TFont font;
@@ -48,7 +48,7 @@ struct TakeCase {
   bool takesCharset;
 };
 
-class FontTakeTest : public Fixture, public ::testing::WithParamInterface<TakeCase> {};
+class FontTakeTest : public Fixture, public testing::WithParamInterface<TakeCase> {};
 
 TEST_P(FontTakeTest, TakesWhatTheButtonTakes) {
   const TakeCase& c = GetParam();
@@ -82,7 +82,7 @@ TEST_P(FontTakeTest, TakesWhatTheButtonTakes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, FontTakeTest,
-    ::testing::Values(
+    testing::Values(
         // name, ok, colorPicked, charsetPicked, face, faceAtOpening, takesColor, takesCharset
         TakeCase{"ApplyNothingPicked", false, false, false, "Arial", "Arial", true, false},
         TakeCase{"ApplyScriptPicked", false, false, true, "Arial", "Arial", true, true},
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         TakeCase{"OkScriptPicked", true, false, true, "Arial", "Arial", false, true},
         TakeCase{"OkNewFace", true, false, false, "Courier New", "Arial", false, true},
         TakeCase{"OkFaceInOtherCase", true, false, false, "arial", "Arial", false, false}),
-    [](const ::testing::TestParamInfo<TakeCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<TakeCase>& info) { return std::string(info.param.name); });
 
 // ---- The font window ----
 
@@ -114,7 +114,7 @@ TFont MakeFont(const char* face, int height, TColor color, TFontStyles style,
   return TFont(face, height, color, style, charset);
 }
 
-class FontWindowOpeningTest : public Fixture, public ::testing::WithParamInterface<OpeningCase> {};
+class FontWindowOpeningTest : public Fixture, public testing::WithParamInterface<OpeningCase> {};
 
 TEST_P(FontWindowOpeningTest, StartsFromTheDialogsOwnFont) {
   const OpeningCase& c = GetParam();
@@ -146,7 +146,7 @@ TEST_P(FontWindowOpeningTest, StartsFromTheDialogsOwnFont) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fonts, FontWindowOpeningTest,
-    ::testing::Values(
+    testing::Values(
         OpeningCase{"FormFont", FormFont(), "Arial", "22", "Regular", 7, "Cyrillic", false, false,
                     -29},
         OpeningCase{"BoldItalicEffects",
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A colour or character set the lists lack selects nothing and stays.
         OpeningCase{"ValuesTheListsLack", MakeFont("Arial", -15, 0x123456, {}, DEFAULT_CHARSET),
                     "Arial", "11", "Regular", -1, "", false, false, -15}),
-    [](const ::testing::TestParamInfo<OpeningCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<OpeningCase>& info) { return std::string(info.param.name); });
 
 class FontWindowTest : public Fixture {
  protected:

@@ -21,7 +21,7 @@ namespace {
 
 using kit::TTimer;
 
-class TimerTest : public testing::AppFixture {
+class TimerTest : public test::AppFixture {
  protected:
   // A timer that records the clock's time at every tick.
   std::unique_ptr<TTimer> Recording(std::uint32_t interval, std::vector<std::uint64_t>& ticks) {

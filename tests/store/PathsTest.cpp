@@ -16,8 +16,8 @@
 namespace velmora::store {
 namespace {
 
-using TempFolder = velmora::testing::TempFolder;
-using CurrentDirectoryGuard = velmora::testing::KeepCurrentDirectory;
+using TempFolder = velmora::test::TempFolder;
+using CurrentDirectoryGuard = velmora::test::KeepCurrentDirectory;
 
 struct PathCase {
   std::string path;

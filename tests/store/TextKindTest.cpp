@@ -25,12 +25,12 @@ namespace velmora::store {
 namespace {
 
 using namespace std::string_literals;
-using velmora::testing::Loaded;
-using velmora::testing::MendedUtf8;
-using velmora::testing::TempFolder;
+using velmora::test::Loaded;
+using velmora::test::MendedUtf8;
+using velmora::test::TempFolder;
 
 std::string Bytes(std::u8string_view text) {
-  return velmora::testing::Utf8Bytes(text);
+  return velmora::test::Utf8Bytes(text);
 }
 
 // Bytes that are mostly pieces of UTF-8 (whole sequences of every length, their starts, stray
@@ -124,7 +124,7 @@ TEST(Utf16DecoderTest, PiecesOfAnySizeDecodeAsTheWhole) {
       raw += static_cast<char>(unit & 0xFF);
     }
     if (round % 3 == 0) raw += 'x';  // an odd byte count
-    const std::string expected = velmora::testing::Utf16AsUtf8(raw, true);
+    const std::string expected = velmora::test::Utf16AsUtf8(raw, true);
 
     Utf16Decoder decoder(true);
     std::string out;
@@ -157,7 +157,7 @@ void PrintTo(const KindChange& c, std::ostream* out) {
   *out << c.name;
 }
 
-class TextKindReloadTest : public ::testing::TestWithParam<KindChange> {};
+class TextKindReloadTest : public testing::TestWithParam<KindChange> {};
 
 TEST_P(TextKindReloadTest, KindFollowsEachLoad) {
   const KindChange& c = GetParam();
@@ -176,7 +176,7 @@ TEST_P(TextKindReloadTest, KindFollowsEachLoad) {
 
 INSTANTIATE_TEST_SUITE_P(
     TextStore, TextKindReloadTest,
-    ::testing::Values(KindChange{"Utf8GainsAMark", Bytes(u8"ёж"), "\xEF\xBB\xBF" + Bytes(u8"ёж"),
+    testing::Values(KindChange{"Utf8GainsAMark", Bytes(u8"ёж"), "\xEF\xBB\xBF" + Bytes(u8"ёж"),
                                  TextKind::kUtf8, false},
                       KindChange{"Utf8LosesItsMark", "\xEF\xBB\xBF" + Bytes(u8"ёж\r\n"),
                                  Bytes(u8"ёж\n"), TextKind::kUtf8, false},
@@ -227,7 +227,7 @@ void PrintTo(const ChangedKindCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class TextKindChangeTest : public ::testing::TestWithParam<ChangedKindCase> {};
+class TextKindChangeTest : public testing::TestWithParam<ChangedKindCase> {};
 
 TEST_P(TextKindChangeTest, KindOfTheChangedTextIsThatOfItsNewBytes) {
   const ChangedKindCase& c = GetParam();
@@ -249,7 +249,7 @@ TEST_P(TextKindChangeTest, KindOfTheChangedTextIsThatOfItsNewBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     TextStore, TextKindChangeTest,
-    ::testing::Values(ChangedKindCase{"MultiByteOnlyBeforeTheChange", Bytes(u8"ёж x\r\n"),
+    testing::Values(ChangedKindCase{"MultiByteOnlyBeforeTheChange", Bytes(u8"ёж x\r\n"),
                                       Bytes(u8"ёж y\r\n"), TextKind::kUtf8},
                       ChangedKindCase{"MultiByteAddedByTheChange", "a x\r\n", Bytes(u8"a ёж\r\n"),
                                       TextKind::kUtf8},
@@ -311,7 +311,7 @@ void PrintTo(const ShortText& c, std::ostream* out) {
   *out << c.name;
 }
 
-class ShortTextKindTest : public ::testing::TestWithParam<ShortText> {};
+class ShortTextKindTest : public testing::TestWithParam<ShortText> {};
 
 // Short Windows-1251 texts whose bytes are well-formed UTF-8 by accident stay 8-bit, whether
 // read fresh or built behind a start shared with the text before; UTF-8 texts in the same
@@ -337,7 +337,7 @@ TEST_P(ShortTextKindTest, IsTakenForItsKind) {
 
 INSTANTIATE_TEST_SUITE_P(
     TextStore, ShortTextKindTest,
-    ::testing::Values(
+    testing::Values(
         // Russian: a capital before a mark, and the two pairs the dictionaries hold.
         ShortText{"Cp1251RussianCapitalAndQuote", Cp1251(u8"В«"), TextKind::kEightBit},
         ShortText{"Cp1251RussianQuotes", Cp1251(u8"В«Я»"), TextKind::kEightBit},
@@ -417,7 +417,7 @@ TEST(TextKindTest, FindUtf8SignAgreesWithTheReference) {
     for (std::size_t n = random() % 12; n > 0; --n) text += pieces[random() % pieces.size()];
     ASSERT_TRUE(ScanUtf8(text).valid);
     ASSERT_EQ(FindUtf8Sign(text), ReferenceSign(text, 0)) << "round " << round;
-    ASSERT_EQ(FindUtf8Sign(text) != kNoUtf8Sign, velmora::testing::TellsItsUtf8(text));
+    ASSERT_EQ(FindUtf8Sign(text) != kNoUtf8Sign, velmora::test::TellsItsUtf8(text));
     told += FindUtf8Sign(text) != kNoUtf8Sign ? 1 : 0;
     std::size_t from = random() % (text.size() + 1);
     while (from < text.size() && IsContinuationByte(text[from])) ++from;
@@ -471,7 +471,7 @@ TEST(TextKindTest, AMendedTextBeyondTheCapacityIsRefused) {
   store.SetText("keep");
   // Ten bytes fit, but each becomes three once mended.
   const std::string path = folder.Write("text.txt", "\xEF\xBB\xBF" + std::string(10, '\xFF'));
-  EXPECT_EQ(velmora::testing::ErrorOf([&] { store.LoadFromFile(path); }),
+  EXPECT_EQ(velmora::test::ErrorOf([&] { store.LoadFromFile(path); }),
             "Text exceeds memo capacity");
   EXPECT_EQ(store.Text(), "keep");
   EXPECT_EQ(store.Kind(), TextKind::kEightBit);
@@ -500,13 +500,13 @@ TEST(TextKindTest, RandomTextsOfEveryKindMatchTheReference) {
                    : byte == 0xBF ? char16_t{0xDE00}
                                   : char16_t{byte};
         }
-        raw = velmora::testing::Utf16WithMark(units, round % 4 == 3);
+        raw = velmora::test::Utf16WithMark(units, round % 4 == 3);
         break;
       }
       default:
         break;
     }
-    const velmora::testing::LoadedText expected = Loaded(raw);
+    const velmora::test::LoadedText expected = Loaded(raw);
     store.LoadFromFile(folder.Write("text.txt", raw));
     ASSERT_EQ(store.Text(), expected.content) << "round " << round;
     ASSERT_EQ(store.Kind(), expected.utf8 ? TextKind::kUtf8 : TextKind::kEightBit)

@@ -15,7 +15,7 @@
 #include "Unit1/Unit1.h"
 #include "Unit2/Unit2.h"
 
-namespace velmora::testing {
+namespace velmora::test {
 
 void RecordingPresenter::Open(const QString& title, const QString& text, const QString& alternative,
                               std::function<void(kit::ReportButton)> closed) {
@@ -208,4 +208,4 @@ std::vector<std::string> AppFixture::ReportTexts() const {
   return texts;
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::test

@@ -10,7 +10,7 @@
 
 #include "jpeg/JpegEncoder.h"
 
-namespace velmora::testing {
+namespace velmora::test {
 
 namespace {
 
@@ -169,4 +169,4 @@ Bytes LargeFlat(int width, int height, bool progressive, bool fullChroma) {
   });
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::test

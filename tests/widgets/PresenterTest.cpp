@@ -24,7 +24,7 @@
 namespace velmora {
 namespace {
 
-class PresenterTest : public testing::AppFixture {};
+class PresenterTest : public test::AppFixture {};
 
 TEST_F(PresenterTest, ManualTextsCycleThroughTheirLines) {
   struct Case {
@@ -414,10 +414,10 @@ TEST_F(PresenterTest, OtherItemIndexesShowNothing) {
 // A busy machine may hold the event loop up for longer than an interval, and then the slots it
 // slept through are skipped. So a probe notes every moment the loop ran; each hold-up of 15 ms or
 // more excuses as many slots as it spans. Any other slot missed by the last tick is drift.
-class LineTimerOnTheEventLoop : public ::testing::Test {
+class LineTimerOnTheEventLoop : public testing::Test {
  protected:
-  testing::TempFolder folder;
-  testing::KeepCurrentDirectory keepCwd;
+  test::TempFolder folder;
+  test::KeepCurrentDirectory keepCwd;
 };
 
 TEST_F(LineTimerOnTheEventLoop, OneHundredAndFiftyTicksAt20MsKeepToTheirSchedule) {
@@ -427,7 +427,7 @@ TEST_F(LineTimerOnTheEventLoop, OneHundredAndFiftyTicksAt20MsKeepToTheirSchedule
   constexpr double kInterval = 20;
   folder.MakeFolder("To_read");
   kit::Seams seams;
-  seams.report = std::make_unique<testing::RecordingPresenter>();
+  seams.report = std::make_unique<test::RecordingPresenter>();
   seams.programFolder = folder.Path();
   kit::TApplication app(std::move(seams));
   app.CreateForm(Form1);
@@ -459,7 +459,7 @@ TEST_F(LineTimerOnTheEventLoop, OneHundredAndFiftyTicksAt20MsKeepToTheirSchedule
   loop.exec();
   probe.stop();
   Form2->Timer1->SetEnabled(false);
-  testing::AppFixture::DeleteWindows();
+  test::AppFixture::DeleteWindows();
 
   ASSERT_EQ(ticks.size(), std::size_t(kTicks));
   // No tick comes before its slot.

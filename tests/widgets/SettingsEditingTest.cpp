@@ -19,7 +19,7 @@ namespace {
 
 using namespace kit;
 
-class SettingsEditingTest : public testing::AppFixture {
+class SettingsEditingTest : public test::AppFixture {
  protected:
   void SetUp() override { MakeWindows(); }
 

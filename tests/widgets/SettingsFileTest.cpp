@@ -24,11 +24,11 @@ namespace {
 
 using namespace kit;
 
-class SettingsFileTest : public testing::AppFixture {
+class SettingsFileTest : public test::AppFixture {
  protected:
   std::string ConfigPath() const { return folder.Path() + "Config.ini"; }
   void WriteConfig(const std::string& text) { folder.Write("Config.ini", text); }
-  std::string ReadConfig() const { return testing::ReadFile(ConfigPath()); }
+  std::string ReadConfig() const { return test::ReadFile(ConfigPath()); }
   // Closes the settings window and makes both windows anew, as a restart does.
   void Restart() {
     Form1->Close();

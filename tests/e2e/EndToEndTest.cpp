@@ -959,8 +959,8 @@ TEST_P(InLocale, TheOpenDialogSpeaksTheLocalesLanguageBesideTheSameCaptions) {
 
 INSTANTIATE_TEST_SUITE_P(Locales, InLocale,
                          testing::Values(LocaleCase{"Russian", "ru_RU.UTF-8", "Открыть"},
-                                           LocaleCase{"English", "en_US.UTF-8", "Open"},
-                                           LocaleCase{"German", "de_DE.UTF-8", "Open"}),
+                                         LocaleCase{"English", "en_US.UTF-8", "Open"},
+                                         LocaleCase{"German", "de_DE.UTF-8", "Open"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -150,7 +150,7 @@ TEST_F(CameraPictures, EachOrientationIsTurnedUprightInEitherByteOrder) {
   for (const bool bigEndian : {false, true}) {
     for (int orientation = 1; orientation <= 8; ++orientation) {
       SCOPED_TRACE(testing::Message() << "orientation " << orientation
-                                        << (bigEndian ? ", big-endian" : ", little-endian"));
+                                      << (bigEndian ? ", big-endian" : ", little-endian"));
       const Bytes jpeg = StoredFor(orientation, bigEndian);
       const JpegPicture picture = JpegPicture::FromBytes(jpeg);
       EXPECT_EQ(picture.Orientation(), orientation);

@@ -246,9 +246,8 @@ TEST(FolderListingWorkingFolderTest, UnreadableWorkingFolderDoesNotStopTheChange
     std::ofstream(base + "/To_read/text.txt") << "text";
     for (const std::string& path :
          {base, base + "/work", base + "/To_read", base + "/To_read/text.txt"}) {
-      ASSERT_EQ(
-          ::chown(path.c_str(), velmora::test::ActingUser(), velmora::test::ActingGroup()),
-          0);
+      ASSERT_EQ(::chown(path.c_str(), velmora::test::ActingUser(), velmora::test::ActingGroup()),
+                0);
     }
     ASSERT_EQ(::chmod((base + "/work").c_str(), c.mode), 0);
     velmora::test::AsUser([&] {
@@ -288,9 +287,8 @@ TEST(FolderListingReadingFolderTest, AFolderEnteredButNotListedLeavesNoNames) {
     std::ofstream(work + "/here.txt") << "text";
     std::ofstream(reading + "/text.txt") << "text";
     if (c.userOwns) {
-      ASSERT_EQ(
-          ::chown(reading.c_str(), velmora::test::ActingUser(), velmora::test::ActingGroup()),
-          0);
+      ASSERT_EQ(::chown(reading.c_str(), velmora::test::ActingUser(), velmora::test::ActingGroup()),
+                0);
     }
     ASSERT_EQ(::chmod(reading.c_str(), c.mode), 0);
     velmora::test::AsUser([&] {

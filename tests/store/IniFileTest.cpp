@@ -26,8 +26,8 @@
 namespace velmora::store {
 namespace {
 
-using testing::ElementsAre;
 using test::IniTempDir;
+using testing::ElementsAre;
 
 // ---- Reading the text of a value --------------------------------------------------------------
 

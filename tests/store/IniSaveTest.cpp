@@ -195,7 +195,7 @@ TEST_P(IniSaveTest, LeavesWhatTheWritesGiveOneAfterAnother) {
 
 INSTANTIATE_TEST_SUITE_P(Ini, IniSaveTest,
                          testing::Combine(testing::ValuesIn(SaveCases()),
-                                            testing::Values(Way::kReplaced, Way::kInPlace)),
+                                          testing::Values(Way::kReplaced, Way::kInPlace)),
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param).name) +
                                   (std::get<1>(info.param) == Way::kReplaced ? "_Replaced"
@@ -336,8 +336,8 @@ TEST_P(IniSparseTest, MovesTheBytesAroundTheHolesAndKeepsThem) {
 
 INSTANTIATE_TEST_SUITE_P(Ini, IniSparseTest,
                          testing::Combine(testing::ValuesIn(Layouts()),
-                                            testing::Range<std::size_t>(0, SparseWrites().size()),
-                                            testing::Values(Way::kReplaced, Way::kInPlace)),
+                                          testing::Range<std::size_t>(0, SparseWrites().size()),
+                                          testing::Values(Way::kReplaced, Way::kInPlace)),
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param).name) + "_Writes" +
                                   std::to_string(std::get<1>(info.param)) +

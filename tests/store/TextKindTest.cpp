@@ -177,38 +177,38 @@ TEST_P(TextKindReloadTest, KindFollowsEachLoad) {
 INSTANTIATE_TEST_SUITE_P(
     TextStore, TextKindReloadTest,
     testing::Values(KindChange{"Utf8GainsAMark", Bytes(u8"ёж"), "\xEF\xBB\xBF" + Bytes(u8"ёж"),
-                                 TextKind::kUtf8, false},
-                      KindChange{"Utf8LosesItsMark", "\xEF\xBB\xBF" + Bytes(u8"ёж\r\n"),
-                                 Bytes(u8"ёж\n"), TextKind::kUtf8, false},
-                      KindChange{"AsciiGainsAMark", "abc",
-                                 "\xEF\xBB\xBF"
-                                 "abc",
-                                 TextKind::kUtf8, true},
-                      KindChange{"AsciiLosesItsMark",
-                                 "\xEF\xBB\xBF"
-                                 "abc",
-                                 "abc", TextKind::kEightBit, true},
-                      KindChange{"Utf16ToUtf8", "\xFF\xFE\x51\x04\x36\x04\n\0"s, Bytes(u8"ёж\r\n"),
-                                 TextKind::kUtf8, false},
-                      KindChange{"Utf16ChangesOrder", "\xFF\xFE\x36\x04"s, "\xFE\xFF\x04\x36"s,
-                                 TextKind::kUtf8, false},
-                      KindChange{"AsciiToUtf16", "ab", "\xFE\xFF\0a\0b"s, TextKind::kUtf8, true},
-                      KindChange{"EightBitGainsAMark", "\xe6\xe5", "\xEF\xBB\xBF\xe6\xe5",
-                                 TextKind::kUtf8, true},
-                      KindChange{"MendedTextUnchanged",
-                                 "\xEF\xBB\xBF"
-                                 "a\xFFz",
-                                 "\xEF\xBB\xBF"
-                                 "a\xFFz",
-                                 TextKind::kUtf8, false},
-                      KindChange{"MendedTextWrittenMended",
-                                 "\xEF\xBB\xBF"
-                                 "a\xFFz",
-                                 "\xEF\xBB\xBF"
-                                 "a\xEF\xBF\xBDz",
-                                 TextKind::kUtf8, false},
-                      KindChange{"Utf8TurnsEightBitAtTheEnd", Bytes(u8"ёж"), Bytes(u8"ёж") + "\xe6",
-                                 TextKind::kEightBit, true}),
+                               TextKind::kUtf8, false},
+                    KindChange{"Utf8LosesItsMark", "\xEF\xBB\xBF" + Bytes(u8"ёж\r\n"),
+                               Bytes(u8"ёж\n"), TextKind::kUtf8, false},
+                    KindChange{"AsciiGainsAMark", "abc",
+                               "\xEF\xBB\xBF"
+                               "abc",
+                               TextKind::kUtf8, true},
+                    KindChange{"AsciiLosesItsMark",
+                               "\xEF\xBB\xBF"
+                               "abc",
+                               "abc", TextKind::kEightBit, true},
+                    KindChange{"Utf16ToUtf8", "\xFF\xFE\x51\x04\x36\x04\n\0"s, Bytes(u8"ёж\r\n"),
+                               TextKind::kUtf8, false},
+                    KindChange{"Utf16ChangesOrder", "\xFF\xFE\x36\x04"s, "\xFE\xFF\x04\x36"s,
+                               TextKind::kUtf8, false},
+                    KindChange{"AsciiToUtf16", "ab", "\xFE\xFF\0a\0b"s, TextKind::kUtf8, true},
+                    KindChange{"EightBitGainsAMark", "\xe6\xe5", "\xEF\xBB\xBF\xe6\xe5",
+                               TextKind::kUtf8, true},
+                    KindChange{"MendedTextUnchanged",
+                               "\xEF\xBB\xBF"
+                               "a\xFFz",
+                               "\xEF\xBB\xBF"
+                               "a\xFFz",
+                               TextKind::kUtf8, false},
+                    KindChange{"MendedTextWrittenMended",
+                               "\xEF\xBB\xBF"
+                               "a\xFFz",
+                               "\xEF\xBB\xBF"
+                               "a\xEF\xBF\xBDz",
+                               TextKind::kUtf8, false},
+                    KindChange{"Utf8TurnsEightBitAtTheEnd", Bytes(u8"ёж"), Bytes(u8"ёж") + "\xe6",
+                               TextKind::kEightBit, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Large texts are compared through a mapping: the mark is looked for there as well.
@@ -250,26 +250,26 @@ TEST_P(TextKindChangeTest, KindOfTheChangedTextIsThatOfItsNewBytes) {
 INSTANTIATE_TEST_SUITE_P(
     TextStore, TextKindChangeTest,
     testing::Values(ChangedKindCase{"MultiByteOnlyBeforeTheChange", Bytes(u8"ёж x\r\n"),
-                                      Bytes(u8"ёж y\r\n"), TextKind::kUtf8},
-                      ChangedKindCase{"MultiByteAddedByTheChange", "a x\r\n", Bytes(u8"a ёж\r\n"),
-                                      TextKind::kUtf8},
-                      ChangedKindCase{"MultiByteRemovedByTheChange", Bytes(u8"a x ёж\r\n"),
-                                      "a y a\r\n", TextKind::kEightBit},
-                      ChangedKindCase{"ChangeWithinASequence", Bytes(u8"a да\r\n"),
-                                      Bytes(u8"a де\r\n"), TextKind::kUtf8},
-                      // What tells lies before, after or across the place where they part.
-                      ChangedKindCase{"ToldAfterTheChange", Bytes(u8"ж x ёж\r\n"),
-                                      Bytes(u8"ж y ёж\r\n"), TextKind::kUtf8},
-                      ChangedKindCase{"ToldNoMoreAfterTheChange", Bytes(u8"a ёж\r\n"),
-                                      Bytes(u8"a ёx\r\n"), TextKind::kEightBit},
-                      ChangedKindCase{"ToldByANeighbourTheChangeBrings", Bytes(u8"x « y\r\n"),
-                                      Bytes(u8"x «y\r\n"), TextKind::kUtf8},
-                      ChangedKindCase{"ToldByANeighbourTheChangeTakes", Bytes(u8"x «y\r\n"),
-                                      Bytes(u8"x « y\r\n"), TextKind::kEightBit},
-                      ChangedKindCase{"SequenceBrokenByTheChange", Bytes(u8"ж д\r\n"),
-                                      Bytes(u8"ж ") + "\xD0" + "A\r\n", TextKind::kEightBit},
-                      ChangedKindCase{"EightBitStaysEightBit", "\xe6 x\r\n", "\xe6 y\r\n",
-                                      TextKind::kEightBit}),
+                                    Bytes(u8"ёж y\r\n"), TextKind::kUtf8},
+                    ChangedKindCase{"MultiByteAddedByTheChange", "a x\r\n", Bytes(u8"a ёж\r\n"),
+                                    TextKind::kUtf8},
+                    ChangedKindCase{"MultiByteRemovedByTheChange", Bytes(u8"a x ёж\r\n"),
+                                    "a y a\r\n", TextKind::kEightBit},
+                    ChangedKindCase{"ChangeWithinASequence", Bytes(u8"a да\r\n"),
+                                    Bytes(u8"a де\r\n"), TextKind::kUtf8},
+                    // What tells lies before, after or across the place where they part.
+                    ChangedKindCase{"ToldAfterTheChange", Bytes(u8"ж x ёж\r\n"),
+                                    Bytes(u8"ж y ёж\r\n"), TextKind::kUtf8},
+                    ChangedKindCase{"ToldNoMoreAfterTheChange", Bytes(u8"a ёж\r\n"),
+                                    Bytes(u8"a ёx\r\n"), TextKind::kEightBit},
+                    ChangedKindCase{"ToldByANeighbourTheChangeBrings", Bytes(u8"x « y\r\n"),
+                                    Bytes(u8"x «y\r\n"), TextKind::kUtf8},
+                    ChangedKindCase{"ToldByANeighbourTheChangeTakes", Bytes(u8"x «y\r\n"),
+                                    Bytes(u8"x « y\r\n"), TextKind::kEightBit},
+                    ChangedKindCase{"SequenceBrokenByTheChange", Bytes(u8"ж д\r\n"),
+                                    Bytes(u8"ж ") + "\xD0" + "A\r\n", TextKind::kEightBit},
+                    ChangedKindCase{"EightBitStaysEightBit", "\xe6 x\r\n", "\xe6 y\r\n",
+                                    TextKind::kEightBit}),
     [](const auto& info) { return info.param.name; });
 
 // The bytes of `text` in Windows-1251, for the letters and marks the cases below use.

@@ -323,7 +323,7 @@ TEST_P(MissingReadingFolderTest, IsReportedAndTheRunBeginsWhenTheFolderComes) {
 INSTANTIATE_TEST_SUITE_P(
     FaultTest, MissingReadingFolderTest,
     testing::Values(MissingFolderCase{"Missing", false, "No such file or directory"},
-                      MissingFolderCase{"FileInItsPlace", true, "Not a directory"}),
+                    MissingFolderCase{"FileInItsPlace", true, "Not a directory"}),
     [](const auto& info) { return std::string(info.param.id); });
 
 // A picture replaced between two flashes: the run start prepared the old
@@ -477,7 +477,7 @@ TEST_P(UnwritableSettingsTest, TheCloseIsRefusedUntilTheFileIsWritableAgain) {
 
 INSTANTIATE_TEST_SUITE_P(FaultTest, UnwritableSettingsTest,
                          testing::Values(UnwritableCase{"ReadOnly", false},
-                                           UnwritableCase{"LinkToReadOnly", true}),
+                                         UnwritableCase{"LinkToReadOnly", true}),
                          [](const auto& info) { return std::string(info.param.id); });
 
 }  // namespace

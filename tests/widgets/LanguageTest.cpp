@@ -317,16 +317,16 @@ TEST_P(KeyByKeyTest, TheIKeyTogglesTheProgressLineOnAnyLayout) {
 INSTANTIATE_TEST_SUITE_P(
     Layouts, KeyByKeyTest,
     testing::Values(LayoutKey{"Us", Qt::Key_I, "i", 31, true},
-                      LayoutKey{"UsShifted", Qt::Key_I, "I", 31, true},
-                      LayoutKey{"Cyrillic", 0x428, "ш", 31, true},
-                      LayoutKey{"CyrillicShifted", 0x428, "Ш", 31, true},
-                      LayoutKey{"Greek", 0x399, "ι", 31, true},
-                      LayoutKey{"CyrillicOtherKey", 0x429, "щ", 32, false},
-                      LayoutKey{"CyrillicWithoutScanCode", 0x428, "ш", 0, false},
-                      // A Latin layout's letter is the letter, wherever its key lies (Dvorak's
-                      // I is the US layout's G), and another Latin letter on the key is not I.
-                      LayoutKey{"DvorakI", Qt::Key_I, "i", 42, true},
-                      LayoutKey{"LatinOtherLetter", Qt::Key_Odiaeresis, "ö", 31, false}),
+                    LayoutKey{"UsShifted", Qt::Key_I, "I", 31, true},
+                    LayoutKey{"Cyrillic", 0x428, "ш", 31, true},
+                    LayoutKey{"CyrillicShifted", 0x428, "Ш", 31, true},
+                    LayoutKey{"Greek", 0x399, "ι", 31, true},
+                    LayoutKey{"CyrillicOtherKey", 0x429, "щ", 32, false},
+                    LayoutKey{"CyrillicWithoutScanCode", 0x428, "ш", 0, false},
+                    // A Latin layout's letter is the letter, wherever its key lies (Dvorak's
+                    // I is the US layout's G), and another Latin letter on the key is not I.
+                    LayoutKey{"DvorakI", Qt::Key_I, "i", 42, true},
+                    LayoutKey{"LatinOtherLetter", Qt::Key_Odiaeresis, "ö", 31, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LatinCharacterTest, ALetterOfAnotherScriptIsTheUsLayoutsLetterOfItsKey) {

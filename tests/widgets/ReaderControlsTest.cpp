@@ -327,8 +327,7 @@ TEST_F(ReaderControlsTest, APaceKeyChangesTheLinesAtOnceAndThePaceBoxOnlyAtTheNe
   // What the keys set is what the settings window saves.
   Press(kPlus);
   Form1->Close();
-  EXPECT_NE(test::ReadFile(folder.Path() + "Config.ini").find("Delay=29\r\n"),
-            std::string::npos);
+  EXPECT_NE(test::ReadFile(folder.Path() + "Config.ini").find("Delay=29\r\n"), std::string::npos);
 }
 
 TEST_F(ReaderControlsTest, FullScreenCoversTheScreenAndEscapeOrF11ReturnsToMaximised) {

@@ -220,7 +220,7 @@ class EndToEnd : public testing::Test {
       return session_->GrabWindow(settings_).copy(kBrowseButton) != browse;
     })) << "\"Auto\" was not selected";
     keys.assign(5, "shift+Tab");
-    keys.push_back("Return");
+    keys.emplace_back("Return");
     ASSERT_TRUE(session_->Keys(settings_, keys));
     display = WaitForDisplay([&](WindowId window) { return isPath(session_->WindowName(window)); });
     ASSERT_TRUE(display) << "no display window with the text's path as its caption";
@@ -287,9 +287,10 @@ std::string LargePicture(QRgb colour) {
       velmora::jpeg::EncodeJpeg(settings, [colour](int y, unsigned char* row) {
         const bool stripe = y % 1000 < 8;
         for (int x = 0; x < 8000; ++x) {
-          row[x * 3] = stripe ? 255 : static_cast<unsigned char>(qRed(colour));
-          row[x * 3 + 1] = stripe ? 255 : static_cast<unsigned char>(qGreen(colour));
-          row[x * 3 + 2] = stripe ? 255 : static_cast<unsigned char>(qBlue(colour));
+          unsigned char* rgb = row + 3 * static_cast<std::ptrdiff_t>(x);
+          rgb[0] = stripe ? 255 : static_cast<unsigned char>(qRed(colour));
+          rgb[1] = stripe ? 255 : static_cast<unsigned char>(qGreen(colour));
+          rgb[2] = stripe ? 255 : static_cast<unsigned char>(qBlue(colour));
         }
       });
   return std::string(jpeg.begin(), jpeg.end());

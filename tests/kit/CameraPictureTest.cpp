@@ -44,7 +44,7 @@ using test::WithSegment;
 class CameraPictures : public testing::Test {
  public:
   std::string Write(const std::string& name, const Bytes& bytes) const {
-    const std::string path = dir_.filePath(name.c_str()).toStdString();
+    std::string path = dir_.filePath(name.c_str()).toStdString();
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
@@ -91,8 +91,7 @@ constexpr std::array<Components, 4> kQuadrants = {Components{230, 20, 20}, Compo
                                                   Components{230, 230, 40}};
 
 Components UprightAt(int x, int y) {
-  return kQuadrants[static_cast<std::size_t>((y < kUprightHeight / 2 ? 0 : 2) +
-                                             (x < kUprightWidth / 2 ? 0 : 1))];
+  return kQuadrants[(y < kUprightHeight / 2 ? 0u : 2u) + (x < kUprightWidth / 2 ? 0u : 1u)];
 }
 
 // Where the upright pixel (x, y) is stored for each orientation, as the EXIF
@@ -125,15 +124,17 @@ Bytes StoredFor(int orientation, bool bigEndian) {
   const int w = swaps ? kUprightHeight : kUprightWidth;
   const int h = swaps ? kUprightWidth : kUprightHeight;
   std::vector<Components> stored(static_cast<std::size_t>(w * h));
+  const auto index = [w](int x, int y) {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+  };
   for (int y = 0; y < kUprightHeight; ++y) {
     for (int x = 0; x < kUprightWidth; ++x) {
       const QPoint at = StoredPointOf(orientation, x, y, w, h);
-      stored[static_cast<std::size_t>(at.y() * w + at.x())] = UprightAt(x, y);
+      stored[index(at.x(), at.y())] = UprightAt(x, y);
     }
   }
   const Bytes jpeg =
-      Encode(w, h, [&](int x, int y) { return stored[static_cast<std::size_t>(y * w + x)]; },
-             {.fullChroma = true});
+      Encode(w, h, [&](int x, int y) { return stored[index(x, y)]; }, {.fullChroma = true});
   return WithSegment(jpeg, 0xE1, ExifOrientationBlock(orientation, bigEndian));
 }
 

@@ -76,7 +76,7 @@ class JpegFiles : public testing::Test {
   }
 
   std::string Write(const std::string& name, const Bytes& bytes) const {
-    const std::string path = PathOf(name);
+    std::string path = PathOf(name);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
@@ -221,7 +221,7 @@ TEST_F(JpegFiles, LoadingRaisesForUnreadableFilesAndBadHeaders) {
   const auto jpegError = [](int code) {
     return [code](const std::string&) { return JpegMessage(code); };
   };
-  const auto written = [](const char* name, Bytes bytes) {
+  const auto written = [](const char* name, const Bytes& bytes) {
     return [name, bytes](const JpegFiles& files) { return files.Write(name, bytes); };
   };
   const Bytes small = Flat(16, 16);
@@ -286,7 +286,10 @@ TEST(JpegSpecialFiles, AreRefusedAtOnce) {
         {folder.Path("null.jpg"), refused(folder.Path("null.jpg"), "Invalid argument")},
         {huge, refused(huge, "File too large")},
     };
-    for (const auto& [path, message] : cases) {
+    for (const auto& item : cases) {
+      // Named references, not a structured binding: clang 14 cannot capture one in a lambda.
+      const std::string& path = item.first;
+      const std::string& message = item.second;
       EXPECT_EQ(ErrorOf([&] { JpegPicture::LoadFromFile(path); }), message);
       EXPECT_EQ(ErrorOf([&] { PreparedPicture::Prepare(path, QSize(100, 100)); }), message);
       EXPECT_FALSE(PreparedPicture::TryPrepare(path, QSize(100, 100)).has_value());

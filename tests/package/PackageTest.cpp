@@ -303,7 +303,7 @@ TEST_F(Package, ANewUserOnANoexecHomeGetsAReadableProgramThatRunsOnce) {
   keys.insert(keys.end(), {"Up", "space"});
   ASSERT_TRUE(session_->Keys(*settings, keys));
   keys.assign(5, "shift+Tab");
-  keys.push_back("Return");
+  keys.emplace_back("Return");
   ASSERT_TRUE(session_->Keys(*settings, keys));
   const auto display = session_->WaitForWindow([&](WindowId window) {
     return window != *settings && session_->WindowPid(window) == program_.Pid() &&

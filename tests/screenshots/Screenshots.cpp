@@ -73,7 +73,7 @@ TEST_F(Screenshots, FirstStartAndARun) {
   SetMode(0);
   Start();
   ProcessEvents();
-  clock->Advance(3 * 100);
+  clock->Advance(std::uint64_t{3} * 100);
   QKeyEvent press(QEvent::KeyPress, Qt::Key_I, Qt::NoModifier, QStringLiteral("i"));
   QApplication::sendEvent(Form2, &press);
   ProcessEvents();

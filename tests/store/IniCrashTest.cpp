@@ -4,7 +4,6 @@
 // and checks that the file it was writing is always whole: exactly the file before the close
 // that was cut, or the file after it, with all seven keys written.
 
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>

@@ -220,7 +220,7 @@ TEST(IniSaveInPlaceTest, ASaveOfTheSameValuesWritesNothing) {
 
 // ---- Sparse files -----------------------------------------------------------------------------
 
-constexpr std::uint64_t kMiB = 1024 * 1024;
+constexpr std::uint64_t kMiB = std::uint64_t{1024} * 1024;
 
 // A file of `size` bytes holding `parts` at their offsets and holes between them.
 void LayOut(const std::string& path,
@@ -330,7 +330,7 @@ TEST_P(IniSparseTest, MovesTheBytesAroundTheHolesAndKeepsThem) {
   // place, what does not move keeps the room it had.
   const std::uint64_t room = PagesOfData(expected) * 4096;
   EXPECT_LE(Allocated(file.Path()),
-            (way == Way::kInPlace ? std::max(room, before) : room) + 512 * 1024);
+            (way == Way::kInPlace ? std::max(room, before) : room) + std::uint64_t{512} * 1024);
   file.ExpectItsWay();
 }
 

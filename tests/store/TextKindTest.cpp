@@ -488,7 +488,7 @@ TEST(TextKindTest, RandomTextsOfEveryKindMatchTheReference) {
     while (raw.size() < TextStore::kReadChunk + 4096) raw += RandomUtf8ish(random, 64) + "\n";
     switch (round % 4) {
       case 1:
-        raw = "\xEF\xBB\xBF" + raw;
+        raw.insert(0, "\xEF\xBB\xBF");
         break;
       case 2:
       case 3: {

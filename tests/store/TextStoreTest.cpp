@@ -129,6 +129,7 @@ std::vector<std::string> LinesOfText(const std::string& text) {
 
 std::vector<std::string> LinesOf(const TextStore& store) {
   std::vector<std::string> lines;
+  lines.reserve(static_cast<std::size_t>(store.Count()));
   for (int i = 0; i < store.Count(); ++i) lines.emplace_back(store.Line(i));
   return lines;
 }
@@ -550,7 +551,8 @@ TEST(TextStoreTest, RandomTextsOverSeveralReadsMatchTheReference) {
 // what the file made.
 TEST(TextStoreTest, LineFeedTextsWithACarriageReturnOrZeroAnywhereAreComparedExactly) {
   std::string base;
-  for (int i = 0; base.size() < 3000; ++i) base += std::string(1 + i % 70, 'a' + i % 26) + "\n";
+  for (int i = 0; base.size() < 3000; ++i)
+    base += std::string(1 + i % 70, static_cast<char>('a' + i % 26)) + "\n";
   const TempFolder folder;
   const std::string basePath = folder.Write("base.txt", base);
   for (std::size_t at : {0, 1, 31, 32, 62, 63, 64, 65, 127, 128, 129, 1000, 2047}) {
@@ -857,7 +859,7 @@ TEST(TextStoreTest, WhetherATextFitsIsToldToTheByte) {
     while (raw.size() < size) raw += pieces[random() % std::size(pieces)];
     if (round % 5 == 1) raw[raw.size() - 1 - random() % 200] = '\0';
     if (round % 5 == 2) raw.insert(TextStore::kReadChunk % raw.size(), 1, '\0');
-    if (round % 7 == 3) raw = "\xEF\xBB\xBF" + raw;
+    if (round % 7 == 3) raw.insert(0, "\xEF\xBB\xBF");
     if (round % 7 == 4)
       raw = velmora::test::Utf16WithMark(std::u16string(raw.begin(), raw.end()), round % 2 == 0);
     const std::string path = folder.Write("text.txt", raw);

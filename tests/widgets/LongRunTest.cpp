@@ -96,6 +96,7 @@ class LongRunTest : public test::AppFixture {
     const int minuteOfHour = m % 60;
     const int count = 2 + (minuteOfHour * 37) % 97;
     std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
       lines.push_back("minute " + std::to_string(minuteOfHour) + " line " + std::to_string(i));
     }

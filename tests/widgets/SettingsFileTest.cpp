@@ -3,13 +3,13 @@
 // The settings file: what the settings window reads at its creation and
 // writes when it closes.
 
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -147,7 +147,7 @@ TEST_F(SettingsFileTest, TheListsColourIsSavedNotTheSamples) {
   WriteConfig("[options]\r\nfonecolor=255\r\n");
   MakeWindows();
   ASSERT_EQ(Form1->Label2->Color(), clRed);
-  dialogs->color.push_back(std::nullopt);
+  dialogs->color.emplace_back(std::nullopt);
   PickCustomColour();
   ASSERT_EQ(dialogs->opened, 1);
   ASSERT_EQ(Form1->Label2->Color(), clRed);

@@ -3,8 +3,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds everything and runs every test, then runs the unit and
 # widget tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
-# Before the tests, scripts/lint.sh checks src/ against .clang-format and .clang-tidy, and reuse
-# checks that every file names its copyright and licence.
+# Before the tests, scripts/lint.sh checks the C++ files of the tree (src/, tests/, bench/, fuzz/,
+# tools/) against .clang-format and .clang-tidy, and reuse checks that every file names its
+# copyright and licence.
 # Exits non-zero on any failure. Pass --no-asan to skip the sanitizer run, --no-lint to skip the
 # lint, or --screenshots to build and only draw the pictures of the windows into
 # build/screenshots/ (no tests run).

@@ -68,7 +68,8 @@ void PaintRow(int y, unsigned char* row, const std::vector<float>& wave, int wid
     const bool disc = cx * cx + cy * cy < 150 * 150 && ((x / 500 + y / 500) % 3 == 0);
     const float grain =
         static_cast<float>(Hash(static_cast<std::uint32_t>(y * width + x)) & 31) - 16;
-    const float base = 128 + 60 * broad + 30 * texture + 14 * fine + grain * 0.6f + (disc ? 40 : 0);
+    const float base =
+        128 + 60 * broad + 30 * texture + 14 * fine + grain * 0.6f + (disc ? 40.0f : 0.0f);
     const float value[3] = {base + 40 * at(x / 7 + 200), base + 30 * at(y / 5 + 1200),
                             base - 50 * broad + 20 * at(x / 11 - y / 13)};
     for (int c = 0; c < 3; ++c) {

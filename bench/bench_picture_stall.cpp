@@ -45,9 +45,10 @@ std::vector<unsigned char> Large() {
   return velmora::jpeg::EncodeJpeg(settings, [](int y, unsigned char* row) {
     for (int x = 0; x < 8000; ++x) {
       const bool square = x < 750 && y < 750;
-      row[x * 3] = square ? 250 : static_cast<unsigned char>(x / 40);
-      row[x * 3 + 1] = 90;
-      row[x * 3 + 2] = static_cast<unsigned char>(y / 30);
+      unsigned char* rgb = row + 3 * static_cast<std::ptrdiff_t>(x);
+      rgb[0] = square ? 250 : static_cast<unsigned char>(x / 40);
+      rgb[1] = 90;
+      rgb[2] = static_cast<unsigned char>(y / 30);
     }
   });
 }

@@ -12,13 +12,13 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -37,7 +37,7 @@ namespace {
 
 using velmora::store::TextStore;
 
-constexpr std::size_t kMiB = 1024 * 1024;
+constexpr std::size_t kMiB = std::size_t{1024} * 1024;
 constexpr int kRepetitions = 7;
 
 using velmora::store::TextKind;
@@ -373,9 +373,8 @@ bool Measured(double ours, double base) {
   return ours > 0 && base > 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The benchmarks, with their table rows at the end.
+int Run(int argc, char** argv) {
   // Repetitions of ours and of the floors run in a shuffled order, so that a slow spell of
   // the machine does not fall on one side only.
   std::vector<char*> args(argv, argv + argc);
@@ -509,10 +508,22 @@ int main(int argc, char** argv) {
     char target[64];
     std::snprintf(target, sizeof target, "≤ %.3f (8 B a line)", limit);
     velmora::bench::AddRow("text store memory, 128 MiB",
-                           velmora::bench::Mebibytes(store.MemoryUsage()),
+                           velmora::bench::Mebibytes(static_cast<double>(store.MemoryUsage())),
                            velmora::bench::Mebibytes(file),
                            Ratio(static_cast<double>(store.MemoryUsage()), file), target);
   }
   benchmark::Shutdown();
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A file the benchmarks cannot write or read stops the run, saying which.
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "bench_text_store: %s\n", error.what());
+    return 1;
+  }
 }

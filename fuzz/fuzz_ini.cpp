@@ -191,8 +191,10 @@ void CheckOnlyKeyLineChanged(std::string_view before, std::string_view after,
          old[old.size() - 1 - tail] == now[now.size() - 1 - tail]) {
     ++tail;
   }
-  std::vector<std::string_view> removed(old.begin() + head, old.end() - tail);
-  std::vector<std::string> added(now.begin() + head, now.end() - tail);
+  const auto first = static_cast<std::ptrdiff_t>(head);
+  const auto last = static_cast<std::ptrdiff_t>(tail);
+  std::vector<std::string_view> removed(old.begin() + first, old.end() - last);
+  std::vector<std::string> added(now.begin() + first, now.end() - last);
   if (removed.empty() && added.empty()) return;  // the same value written over itself
 
   // A last line that was given a break before what follows it.

@@ -32,8 +32,8 @@ using velmora::fuzz::Fail;
 using velmora::fuzz::Require;
 using velmora::store::TextKind;
 using velmora::store::TextStore;
-using velmora::testing::Loaded;
-using velmora::testing::LoadedText;
+using velmora::test::Loaded;
+using velmora::test::LoadedText;
 
 // The bytes of the first 4096 characters of a line: bytes of an 8-bit text, whole sequences
 // (counted by their first bytes) of a UTF-8 one.
@@ -74,7 +74,7 @@ void CheckStore(const TextStore& store) {
   Require(store.Line(-1).empty(), "Line(-1) is not empty");
   if (store.Kind() == TextKind::kUtf8 && text.size() <= 65536) {
     bool valid = false;
-    velmora::testing::MendedUtf8(text, &valid);
+    velmora::test::MendedUtf8(text, &valid);
     Require(valid, "a UTF-8 content that is not well formed");
   }
 }

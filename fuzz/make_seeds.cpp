@@ -116,7 +116,8 @@ std::string Jpeg(int width, int height, velmora::jpeg::JpegSettings settings, co
   const int components = settings.components;
   const std::vector<unsigned char> bytes =
       velmora::jpeg::EncodeJpeg(settings, [&](int y, unsigned char* row) {
-        for (int x = 0; x < width; ++x) paint(x, y, row + x * components);
+        for (int x = 0; x < width; ++x)
+          paint(x, y, row + static_cast<std::ptrdiff_t>(x) * components);
       });
   return std::string(bytes.begin(), bytes.end());
 }

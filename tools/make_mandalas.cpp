@@ -368,9 +368,10 @@ bool Write(const Mandala& mandala, const std::string& path) {
     for (int x = 0; x < kSize; ++x) {
       const float u = (static_cast<float>(x) + 0.5f - half) / unit;
       const Colour c = Shade(mandala, u, v, pixel);
-      row[x * 3] = ToSrgb(c.r);
-      row[x * 3 + 1] = ToSrgb(c.g);
-      row[x * 3 + 2] = ToSrgb(c.b);
+      unsigned char* rgb = row + 3 * static_cast<std::ptrdiff_t>(x);
+      rgb[0] = ToSrgb(c.r);
+      rgb[1] = ToSrgb(c.g);
+      rgb[2] = ToSrgb(c.b);
     }
   };
   return velmora::jpeg::WriteBytes(path, velmora::jpeg::EncodeJpeg(settings, paint));
@@ -457,7 +458,8 @@ float PetalAngle(const FigurePart& part, int i) {
 }
 
 QColor FromHex(unsigned code) {
-  return QColor::fromRgb(code >> 16 & 0xff, code >> 8 & 0xff, code & 0xff);
+  return QColor::fromRgb(static_cast<int>(code >> 16 & 0xff), static_cast<int>(code >> 8 & 0xff),
+                         static_cast<int>(code & 0xff));
 }
 
 bool WriteSmallIcon(int size, const std::string& path) {
@@ -550,7 +552,7 @@ bool WriteSvgIcon(const std::string& path) {
              number(petal.elementAt(e + 2).x) + " " + number(petal.elementAt(e + 2).y);
         ++e;
       }
-      svg += "<path d=\"" + d + "Z\" " + style + "/>\n";
+      svg.append("<path d=\"").append(d).append("Z\" ").append(style).append("/>\n");
     }
   }
   svg += "</svg>\n";

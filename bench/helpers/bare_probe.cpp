@@ -10,7 +10,7 @@
 #include "helpers/FirstPaint.h"
 
 #define main BareWindowMain
-#include "helpers/bare_window.cpp"
+#include "helpers/bare_window.cpp"  // NOLINT(bugprone-suspicious-include): the very same window
 #undef main
 
 namespace {

@@ -23,6 +23,7 @@ std::string Mebibytes(double bytes);
 template <typename Run>
 double Median(const std::vector<Run>& runs, double Run::*field) {
   std::vector<double> values;
+  values.reserve(runs.size());
   for (const Run& run : runs) values.push_back(run.*field);
   std::sort(values.begin(), values.end());
   const std::size_t n = values.size();

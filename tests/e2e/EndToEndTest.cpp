@@ -47,9 +47,9 @@ static void PrintTo(const QPoint& p, std::ostream* out) {
 namespace velmora::e2e {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::IsSupersetOf;
-using ::testing::MatchesRegex;
+using testing::HasSubstr;
+using testing::IsSupersetOf;
+using testing::MatchesRegex;
 
 // The sample's colours come from a settings file of the test's own: without
 // one the sample is black on black, and nothing could be told apart.
@@ -143,7 +143,7 @@ QRect Scaled(const QRect& logical, double scale) {
 
 // Each test has a server, a program folder with the settings file, and starts
 // the program once; its scenarios run one after another on that start.
-class EndToEnd : public ::testing::Test {
+class EndToEnd : public testing::Test {
  protected:
   void SetUp() override { Open({}); }
 
@@ -164,7 +164,7 @@ class EndToEnd : public ::testing::Test {
 
   void TearDown() override {
     if (!HasFailure() || !session_ || !folder_) return;
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
     const std::string shot = std::string(VELMORA_BINARY_DIR) + "/e2e-" + test->name() + ".png";
     session_->Grab(QRect(QPoint(0, 0), session_->ScreenSize())).save(QString::fromStdString(shot));
     std::cerr << "screen at the end: " << shot << "\nwindows:";
@@ -223,7 +223,7 @@ class EndToEnd : public ::testing::Test {
       return session_->GrabWindow(settings_).copy(browseButton) != browse;
     })) << "\"Auto\" was not selected";
     keys.assign(5, "shift+Tab");
-    keys.push_back("Return");
+    keys.emplace_back("Return");
     ASSERT_TRUE(session_->Keys(settings_, keys));
     display = WaitForDisplay([&](WindowId window) { return isPath(session_->WindowName(window)); });
     ASSERT_TRUE(display) << "no display window with the text's path as its caption";
@@ -290,9 +290,10 @@ std::string LargePicture(QRgb colour) {
       velmora::jpeg::EncodeJpeg(settings, [colour](int y, unsigned char* row) {
         const bool stripe = y % 1000 < 8;
         for (int x = 0; x < 8000; ++x) {
-          row[x * 3] = stripe ? 255 : static_cast<unsigned char>(qRed(colour));
-          row[x * 3 + 1] = stripe ? 255 : static_cast<unsigned char>(qGreen(colour));
-          row[x * 3 + 2] = stripe ? 255 : static_cast<unsigned char>(qBlue(colour));
+          unsigned char* rgb = row + 3 * static_cast<std::ptrdiff_t>(x);
+          rgb[0] = stripe ? 255 : static_cast<unsigned char>(qRed(colour));
+          rgb[1] = stripe ? 255 : static_cast<unsigned char>(qGreen(colour));
+          rgb[2] = stripe ? 255 : static_cast<unsigned char>(qBlue(colour));
         }
       });
   return std::string(jpeg.begin(), jpeg.end());
@@ -572,7 +573,7 @@ TEST_F(EndToEnd, DisplayOpensAgainAfterAManualRunWithNoFile) {
   EXPECT_TRUE(program_.Running());
 }
 
-using velmora::testing::InkBounds;
+using velmora::test::InkBounds;
 
 // The smallest rectangle holding every pixel of exactly `colour` within `area`.
 QRect AreaOf(const QImage& image, const QRect& area, QRgb colour) {
@@ -849,7 +850,7 @@ TEST_F(EndToEnd, TheReaderPausesResumesAndReadsInFullScreenWithRealKeys) {
     return has("_NET_WM_STATE_FULLSCREEN") && session_->Geometry(*display) == screen &&
            session_->FrameExtents(*display) == QMargins();
   })) << "not full screen: client "
-      << ::testing::PrintToString(session_->Geometry(*display));
+      << testing::PrintToString(session_->Geometry(*display));
   EXPECT_TRUE(WaitUntil([&] { return PanelPainted(session_->GrabWindow(*display)); }));
 
   // Escape: back to the maximised window, its frame covering the screen.
@@ -939,7 +940,7 @@ struct LocaleCase {
   const char* openTitle;  // the open dialog's title, Qt's own word
 };
 
-class InLocale : public EndToEnd, public ::testing::WithParamInterface<LocaleCase> {};
+class InLocale : public EndToEnd, public testing::WithParamInterface<LocaleCase> {};
 
 // Started under the user's locale, the program shows Qt's open dialog in the locale's language
 // (Qt's Russian words come with Debian's qt6-translations-l10n), and its own captions as they
@@ -961,9 +962,9 @@ TEST_P(InLocale, TheOpenDialogSpeaksTheLocalesLanguageBesideTheSameCaptions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, InLocale,
-                         ::testing::Values(LocaleCase{"Russian", "ru_RU.UTF-8", "Открыть"},
-                                           LocaleCase{"English", "en_US.UTF-8", "Open"},
-                                           LocaleCase{"German", "de_DE.UTF-8", "Open"}),
+                         testing::Values(LocaleCase{"Russian", "ru_RU.UTF-8", "Открыть"},
+                                         LocaleCase{"English", "en_US.UTF-8", "Open"},
+                                         LocaleCase{"German", "de_DE.UTF-8", "Open"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // What a frame showed in the band of the text's first rows: the picture, or the text.

@@ -20,7 +20,7 @@ namespace velmora::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::HasSubstr;
+using testing::HasSubstr;
 
 // The pictures are off, so that no flash can come between a click and what it should do.
 const char kSettings[] = "[options]\r\nmanShowing=0\r\n";
@@ -30,7 +30,7 @@ const QPoint kCheckBox(100, 74);
 const QPoint kAutoItem(20, 206);
 const QPoint kStartButton(144, 228);
 
-class ErrorReportEndToEnd : public ::testing::Test {
+class ErrorReportEndToEnd : public testing::Test {
  protected:
   void SetUp() override {
     std::string problem;

@@ -6,9 +6,9 @@
 // folder is another program's), and a copy whose installed program is gone saying so.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <memory>
 
@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Start : public ::testing::Test {
+class Start : public testing::Test {
  protected:
   void SetUp() override {
     std::string problem;

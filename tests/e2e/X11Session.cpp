@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -45,6 +45,7 @@ int NoteXError(::Display*, XErrorEvent* event) {
 
 std::vector<char*> CStrings(std::vector<std::string>& strings) {
   std::vector<char*> pointers;
+  pointers.reserve(strings.size() + 1);
   for (auto& s : strings) pointers.push_back(s.data());
   pointers.push_back(nullptr);
   return pointers;
@@ -119,7 +120,7 @@ std::string FindInPath(const std::string& name) {
   std::string folder;
   while (std::getline(folders, folder, ':')) {
     if (folder.empty()) continue;
-    const std::string candidate = folder + "/" + name;
+    std::string candidate = std::string(folder).append("/").append(name);
     if (access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   return {};
@@ -462,7 +463,7 @@ std::vector<std::string> X11Session::ChildEnvironment(const Account* account) co
   env.push_back("DISPLAY=" + display_);
   // The test process itself runs on the offscreen platform; its children
   // are ordinary X clients.
-  env.push_back("QT_QPA_PLATFORM=xcb");
+  env.emplace_back("QT_QPA_PLATFORM=xcb");
   if (account) {
     env.push_back("HOME=" + account->home);
     env.push_back("XDG_RUNTIME_DIR=" + account->home);

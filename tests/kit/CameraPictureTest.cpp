@@ -33,18 +33,18 @@
 namespace velmora::kit {
 namespace {
 
-using testing::Bytes;
-using testing::Components;
-using testing::Encode;
-using testing::ExifBlock;
-using testing::ExifOrientationBlock;
-using testing::WithIccProfile;
-using testing::WithSegment;
+using test::Bytes;
+using test::Components;
+using test::Encode;
+using test::ExifBlock;
+using test::ExifOrientationBlock;
+using test::WithIccProfile;
+using test::WithSegment;
 
-class CameraPictures : public ::testing::Test {
+class CameraPictures : public testing::Test {
  public:
   std::string Write(const std::string& name, const Bytes& bytes) const {
-    const std::string path = dir_.filePath(name.c_str()).toStdString();
+    std::string path = dir_.filePath(name.c_str()).toStdString();
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
@@ -91,8 +91,7 @@ constexpr std::array<Components, 4> kQuadrants = {Components{230, 20, 20}, Compo
                                                   Components{230, 230, 40}};
 
 Components UprightAt(int x, int y) {
-  return kQuadrants[static_cast<std::size_t>((y < kUprightHeight / 2 ? 0 : 2) +
-                                             (x < kUprightWidth / 2 ? 0 : 1))];
+  return kQuadrants[(y < kUprightHeight / 2 ? 0u : 2u) + (x < kUprightWidth / 2 ? 0u : 1u)];
 }
 
 // Where the upright pixel (x, y) is stored for each orientation, as the EXIF
@@ -125,15 +124,17 @@ Bytes StoredFor(int orientation, bool bigEndian) {
   const int w = swaps ? kUprightHeight : kUprightWidth;
   const int h = swaps ? kUprightWidth : kUprightHeight;
   std::vector<Components> stored(static_cast<std::size_t>(w * h));
+  const auto index = [w](int x, int y) {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+  };
   for (int y = 0; y < kUprightHeight; ++y) {
     for (int x = 0; x < kUprightWidth; ++x) {
       const QPoint at = StoredPointOf(orientation, x, y, w, h);
-      stored[static_cast<std::size_t>(at.y() * w + at.x())] = UprightAt(x, y);
+      stored[index(at.x(), at.y())] = UprightAt(x, y);
     }
   }
   const Bytes jpeg =
-      Encode(w, h, [&](int x, int y) { return stored[static_cast<std::size_t>(y * w + x)]; },
-             {.fullChroma = true});
+      Encode(w, h, [&](int x, int y) { return stored[index(x, y)]; }, {.fullChroma = true});
   return WithSegment(jpeg, 0xE1, ExifOrientationBlock(orientation, bigEndian));
 }
 
@@ -149,8 +150,8 @@ QImage QtUpright(const Bytes& jpeg) {
 TEST_F(CameraPictures, EachOrientationIsTurnedUprightInEitherByteOrder) {
   for (const bool bigEndian : {false, true}) {
     for (int orientation = 1; orientation <= 8; ++orientation) {
-      SCOPED_TRACE(::testing::Message() << "orientation " << orientation
-                                        << (bigEndian ? ", big-endian" : ", little-endian"));
+      SCOPED_TRACE(testing::Message() << "orientation " << orientation
+                                      << (bigEndian ? ", big-endian" : ", little-endian"));
       const Bytes jpeg = StoredFor(orientation, bigEndian);
       const JpegPicture picture = JpegPicture::FromBytes(jpeg);
       EXPECT_EQ(picture.Orientation(), orientation);
@@ -176,7 +177,7 @@ TEST_F(CameraPictures, EachOrientationIsTurnedUprightInEitherByteOrder) {
 
 TEST_F(CameraPictures, APortraitTaggedSixIsLaidOutAsThePortraitItShows) {
   // Stored 800 × 400 (a landscape), seen 400 × 800: drawn as a 400 × 800 picture is.
-  const Bytes jpeg = WithSegment(testing::Flat(800, 400), 0xE1, ExifOrientationBlock(6, false));
+  const Bytes jpeg = WithSegment(test::Flat(800, 400), 0xE1, ExifOrientationBlock(6, false));
   const PreparedPicture prepared =
       PreparedPicture::Prepare(Write("portrait.jpg", jpeg), {1000, 600});
   EXPECT_EQ(prepared.PictureSize(), QSize(400, 800));
@@ -184,7 +185,7 @@ TEST_F(CameraPictures, APortraitTaggedSixIsLaidOutAsThePortraitItShows) {
   EXPECT_EQ(prepared.Image().size(), QSize(300, 600));
 
   // And a 400 × 800 stored picture tagged 6 is drawn as an 800 × 400 one.
-  const Bytes stored = WithSegment(testing::Flat(400, 800), 0xE1, ExifOrientationBlock(6, true));
+  const Bytes stored = WithSegment(test::Flat(400, 800), 0xE1, ExifOrientationBlock(6, true));
   const PreparedPicture landscape =
       PreparedPicture::Prepare(Write("landscape.jpg", stored), {1000, 600});
   EXPECT_EQ(landscape.Placement(), QRect(0, 50, 1000, 500));
@@ -192,8 +193,8 @@ TEST_F(CameraPictures, APortraitTaggedSixIsLaidOutAsThePortraitItShows) {
 }
 
 TEST_F(CameraPictures, AMissingDamagedOrOutOfRangeTagLeavesThePictureAsStored) {
-  using Entries = std::vector<testing::ExifEntry>;
-  const testing::ExifEntry six = {0x0112, 3, 1, 6};
+  using Entries = std::vector<test::ExifEntry>;
+  const test::ExifEntry six = {0x0112, 3, 1, 6};
   const auto cut = [](Bytes block, std::size_t size) {
     block.resize(size);
     return block;
@@ -227,7 +228,7 @@ TEST_F(CameraPictures, AMissingDamagedOrOutOfRangeTagLeavesThePictureAsStored) {
       {"a byte order of neither kind", {patched(good, 7, 'M')}, 1},
       {"not an EXIF name", {patched(good, 5, 1)}, 1},
   };
-  const Bytes plain = testing::Flat(24, 16);
+  const Bytes plain = test::Flat(24, 16);
   const QImage asStored = AtOwnSize("plain.jpg", plain).Image();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -330,7 +331,7 @@ TEST_F(CameraPictures, ASrgbPictureIsUnchangedAndABrokenProfileIsIgnored) {
   };
   // Two parts of three: the profile is not whole.
   Bytes missingPart = WithIccProfile(plain, adobe, 3);
-  const std::size_t second = testing::Segment(missingPart, 0xE2, 0xE2);
+  const std::size_t second = test::Segment(missingPart, 0xE2, 0xE2);
   const std::size_t length = 2 + (missingPart[second + 2] << 8 | missingPart[second + 3]);
   missingPart.erase(missingPart.begin() + static_cast<std::ptrdiff_t>(second),
                     missingPart.begin() + static_cast<std::ptrdiff_t>(second + length));
@@ -424,7 +425,7 @@ TEST_F(CameraPictures, AProfileQtCannotReadIsAppliedByLcms) {
 }
 
 TEST_F(CameraPictures, CmykPicturesKeepTheirOwnConversion) {
-  const Bytes cmyk = testing::Flat(16, 16, {0, 255, 255, 0}, {.input = JCS_CMYK});
+  const Bytes cmyk = test::Flat(16, 16, {0, 255, 255, 0}, {.input = JCS_CMYK});
   const QImage asDecoded = AtOwnSize("cmyk.jpg", cmyk).Image();
   const PreparedPicture tagged = AtOwnSize(
       "cmyk-tagged.jpg", WithIccProfile(cmyk, QColorSpace(QColorSpace::AdobeRgb).iccProfile()));
@@ -435,7 +436,7 @@ TEST_F(CameraPictures, CmykPicturesKeepTheirOwnConversion) {
 // ---- Large pictures ----
 
 TEST_F(CameraPictures, A48MegapixelProgressivePictureIsShownWithABudgetOfItsOwn) {
-  const Bytes jpeg = testing::LargeFlat(8000, 6000, true, true);
+  const Bytes jpeg = test::LargeFlat(8000, 6000, true, true);
   const JpegPicture picture = JpegPicture::FromBytes(jpeg);
   // Three full-resolution components of 1000 × 750 blocks: 288 MB of coefficients.
   EXPECT_EQ(picture.WholeImageBlocks(), 3u * 1000 * 750);
@@ -460,7 +461,7 @@ TEST_F(CameraPictures, A48MegapixelProgressivePictureIsShownWithABudgetOfItsOwn)
 }
 
 TEST_F(CameraPictures, A150MegapixelBaselinePictureIsShown) {
-  const Bytes jpeg = testing::LargeFlat(15000, 10000, false, false);
+  const Bytes jpeg = test::LargeFlat(15000, 10000, false, false);
   EXPECT_EQ(JpegPicture::FromBytes(jpeg).WholeImageBlocks(), 0u);
   const PreparedPicture prepared = PreparedPicture::Prepare(Write("150mp.jpg", jpeg), {1000, 600});
   EXPECT_EQ(prepared.DecodeFailure(), 0);
@@ -501,7 +502,7 @@ std::optional<QImage> Djpeg(const std::string& path, int eighths) {
 }
 
 TEST_F(CameraPictures, DecodesPixelForPixelAsDjpegTaggedOrNot) {
-  if (!Djpeg(Write("probe.jpg", testing::Flat(8, 8)), 8)) GTEST_SKIP() << "no djpeg here";
+  if (!Djpeg(Write("probe.jpg", test::Flat(8, 8)), 8)) GTEST_SKIP() << "no djpeg here";
   const auto textured = [](int x, int y) {
     return Components{static_cast<unsigned char>(x * 7 + y), static_cast<unsigned char>(x ^ y),
                       static_cast<unsigned char>((x * y) & 0xFF)};
@@ -525,7 +526,7 @@ TEST_F(CameraPictures, DecodesPixelForPixelAsDjpegTaggedOrNot) {
     const std::string path = Write("exact.jpg", c.jpeg);
     const JpegPicture picture = JpegPicture::LoadFromFile(path);
     for (const int eighths : {1, 3, 8, 13}) {
-      SCOPED_TRACE(::testing::Message() << c.name << " at " << eighths << "/8");
+      SCOPED_TRACE(testing::Message() << c.name << " at " << eighths << "/8");
       const std::optional<QImage> reference = Djpeg(path, eighths);
       ASSERT_TRUE(reference);
       const DecodedImage decoded = picture.DecodeAtScale(eighths);

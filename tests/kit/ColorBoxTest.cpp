@@ -79,14 +79,14 @@ void PressKey(QWidget* target, int key) {
 
 // An application with a scripted colour dialog and a recording error report,
 // and the list filled as the settings window fills it, in a shown window.
-class ColorBoxTest : public ::testing::Test {
+class ColorBoxTest : public testing::Test {
  protected:
   ColorBoxTest() {
     Seams seams;
     auto script = std::make_unique<ColorScript>();
     dialogs = script.get();
     seams.dialogs = std::move(script);
-    auto presenter = std::make_unique<testing::RecordingPresenter>();
+    auto presenter = std::make_unique<test::RecordingPresenter>();
     report = presenter.get();
     seams.report = std::move(presenter);
     seams.programFolder = "/tmp/velmora-colorbox/";
@@ -124,7 +124,7 @@ class ColorBoxTest : public ::testing::Test {
 
   std::unique_ptr<TApplication> app;
   ColorScript* dialogs = nullptr;
-  testing::RecordingPresenter* report = nullptr;
+  test::RecordingPresenter* report = nullptr;
   Window window;
   TColorBox* box = nullptr;
   std::vector<TColor> changes;  // Selected at every run of the change handler
@@ -367,8 +367,8 @@ TEST_F(ColorBoxTest, TheFlatBoxDropsItsListBelowItInRowsOfTheItemHeight) {
 TEST(ColorBoxItems, RejectsAPositionOutsideTheList) {
   TColorBox box(nullptr, "ColorBox1");
   box.SetStyle(kFullStyle);
-  EXPECT_EQ(testing::ErrorOf([&] { box.ItemName(52); }), "List index out of bounds (52)");
-  EXPECT_EQ(testing::ErrorOf([&] { box.ItemColor(-1); }), "List index out of bounds (-1)");
+  EXPECT_EQ(test::ErrorOf([&] { box.ItemName(52); }), "List index out of bounds (52)");
+  EXPECT_EQ(test::ErrorOf([&] { box.ItemColor(-1); }), "List index out of bounds (-1)");
   box.SetItemIndex(52);
   EXPECT_EQ(box.ItemIndex(), -1);
 }

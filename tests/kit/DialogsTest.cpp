@@ -28,7 +28,7 @@
 namespace velmora::kit {
 namespace {
 
-using Fixture = velmora::testing::AppFixture;
+using Fixture = velmora::test::AppFixture;
 
 TFont FormFont() {
   TFont font;
@@ -52,7 +52,7 @@ struct TakeCase {
   bool takesCharset;
 };
 
-class FontTakeTest : public Fixture, public ::testing::WithParamInterface<TakeCase> {};
+class FontTakeTest : public Fixture, public testing::WithParamInterface<TakeCase> {};
 
 TEST_P(FontTakeTest, TakesWhatTheButtonTakes) {
   const TakeCase& c = GetParam();
@@ -86,7 +86,7 @@ TEST_P(FontTakeTest, TakesWhatTheButtonTakes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, FontTakeTest,
-    ::testing::Values(
+    testing::Values(
         // name, ok, colorPicked, charsetPicked, face, faceAtOpening, takesColor, takesCharset
         TakeCase{"ApplyNothingPicked", false, false, false, "Arial", "Arial", true, false},
         TakeCase{"ApplyScriptPicked", false, false, true, "Arial", "Arial", true, true},
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         TakeCase{"OkScriptPicked", true, false, true, "Arial", "Arial", false, true},
         TakeCase{"OkNewFace", true, false, false, "Courier New", "Arial", false, true},
         TakeCase{"OkFaceInOtherCase", true, false, false, "arial", "Arial", false, false}),
-    [](const ::testing::TestParamInfo<TakeCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<TakeCase>& info) { return std::string(info.param.name); });
 
 // ---- The font window ----
 
@@ -118,7 +118,7 @@ TFont MakeFont(const char* face, int height, TColor color, TFontStyles style,
   return TFont(face, height, color, style, charset);
 }
 
-class FontWindowOpeningTest : public Fixture, public ::testing::WithParamInterface<OpeningCase> {};
+class FontWindowOpeningTest : public Fixture, public testing::WithParamInterface<OpeningCase> {};
 
 TEST_P(FontWindowOpeningTest, StartsFromTheDialogsOwnFont) {
   const OpeningCase& c = GetParam();
@@ -150,7 +150,7 @@ TEST_P(FontWindowOpeningTest, StartsFromTheDialogsOwnFont) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fonts, FontWindowOpeningTest,
-    ::testing::Values(
+    testing::Values(
         OpeningCase{"FormFont", FormFont(), "Arial", "22", "Regular", 7, "Cyrillic", false, false,
                     -29},
         OpeningCase{"BoldItalicEffects",
@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A colour or character set the lists lack selects nothing and stays.
         OpeningCase{"ValuesTheListsLack", MakeFont("Arial", -15, 0x123456, {}, DEFAULT_CHARSET),
                     "Arial", "11", "Regular", -1, "", false, false, -15}),
-    [](const ::testing::TestParamInfo<OpeningCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<OpeningCase>& info) { return std::string(info.param.name); });
 
 // ---- The user at the font window: keys and clicks on its own widgets ----
 

@@ -46,7 +46,7 @@ TEST(ErrorReportText, AFullStopFollowsALastCharacterThatSortsAfterIt) {
   }
 }
 
-class ErrorReportTest : public testing::AppFixture {};
+class ErrorReportTest : public test::AppFixture {};
 
 TEST_F(ErrorReportTest, RepeatsAreCountedInTheOpenBoxAndOthersWaitTheirTurn) {
   auto& errors = app->Report();

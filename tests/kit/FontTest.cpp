@@ -16,17 +16,17 @@ namespace velmora::kit {
 namespace {
 
 // An application whose screen has the resolution a test sets, 96 pixels per inch at first.
-class FontTest : public ::testing::Test {
+class FontTest : public testing::Test {
  protected:
   FontTest() {
     Seams seams;
-    auto fixed = std::make_unique<velmora::testing::FixedScreen>(96);
+    auto fixed = std::make_unique<velmora::test::FixedScreen>(96);
     screen = fixed.get();
     seams.screen = std::move(fixed);
     app = std::make_unique<TApplication>(std::move(seams));
   }
 
-  velmora::testing::FixedScreen* screen = nullptr;
+  velmora::test::FixedScreen* screen = nullptr;
   std::unique_ptr<TApplication> app;
 };
 

@@ -36,7 +36,7 @@ const FitCase kFitCases[] = {
 };
 // clang-format on
 
-class ImageTest : public velmora::testing::AppFixture {};
+class ImageTest : public velmora::test::AppFixture {};
 
 TEST_F(ImageTest, DrawsThePictureWhereItsSettingsSay) {
   for (const auto& c : kFitCases) {
@@ -44,18 +44,18 @@ TEST_F(ImageTest, DrawsThePictureWhereItsSettingsSay) {
     EXPECT_EQ(FitPicture(c.picture, QSize(200, 100), c.center, c.proportional, c.stretch), c.drawn);
 
     const std::string path = folder.Write(
-        "picture.jpg", testing::Flat(c.picture.width(), c.picture.height(), {0, 0, 250, 0}));
+        "picture.jpg", test::Flat(c.picture.width(), c.picture.height(), {0, 0, 250, 0}));
     TImage image(nullptr, "Image1");
     image.resize(200, 100);
     image.SetCenter(c.center);
     image.SetProportional(c.proportional);
     image.SetStretch(c.stretch);
     image.LoadPicture(path);
-    const QImage shown = velmora::testing::Render(image, QColor::fromRgb(kAround));
+    const QImage shown = velmora::test::Render(image, QColor::fromRgb(kAround));
     // Nothing outside the rectangle; blue inside it, up to its edges.
-    EXPECT_EQ(velmora::testing::InkBounds(shown, shown.rect(), kAround), c.drawn);
+    EXPECT_EQ(velmora::test::InkBounds(shown, shown.rect(), kAround), c.drawn);
     const QRect inner = c.drawn.adjusted(1, 1, -1, -1);
-    EXPECT_EQ(velmora::testing::CountColour(shown, inner, kAround), 0);
+    EXPECT_EQ(velmora::test::CountColour(shown, inner, kAround), 0);
     EXPECT_GT(qBlue(shown.pixel(c.drawn.center())), 200);
   }
 }

@@ -32,16 +32,16 @@
 namespace velmora::kit {
 namespace {
 
-using testing::Bytes;
-using testing::Components;
-using testing::CutAt;
-using testing::Encode;
-using testing::Encoding;
-using testing::ErrorOf;
-using testing::FirstScan;
-using testing::Flat;
-using testing::FrameHeader;
-using testing::WithClaimedSize;
+using test::Bytes;
+using test::Components;
+using test::CutAt;
+using test::Encode;
+using test::Encoding;
+using test::ErrorOf;
+using test::FirstScan;
+using test::Flat;
+using test::FrameHeader;
+using test::WithClaimedSize;
 
 // The same file with a second frame header before its end: damage that the
 // decoder meets only after the last row.
@@ -69,14 +69,14 @@ std::string Describe(QRgb colour) {
 }
 
 // A folder of fixture files, removed after each test.
-class JpegFiles : public ::testing::Test {
+class JpegFiles : public testing::Test {
  public:
   std::string PathOf(const std::string& name) const {
     return dir_.filePath(name.c_str()).toStdString();
   }
 
   std::string Write(const std::string& name, const Bytes& bytes) const {
-    const std::string path = PathOf(name);
+    std::string path = PathOf(name);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
@@ -190,7 +190,7 @@ const ScaleCase kScaleCases[] = {
 
 TEST_F(JpegFiles, DecodesAtTheSmallestScaleCoveringTheDrawnRectangle) {
   for (const ScaleCase& c : kScaleCases) {
-    SCOPED_TRACE(::testing::Message() << c.pw << "x" << c.ph << " on " << c.cw << "x" << c.ch);
+    SCOPED_TRACE(testing::Message() << c.pw << "x" << c.ph << " on " << c.cw << "x" << c.ch);
     const QSize area(c.cw, c.ch);
     EXPECT_EQ(ChooseScale(c.pw, c.ph, area), c.eighths);
 
@@ -221,7 +221,7 @@ TEST_F(JpegFiles, LoadingRaisesForUnreadableFilesAndBadHeaders) {
   const auto jpegError = [](int code) {
     return [code](const std::string&) { return JpegMessage(code); };
   };
-  const auto written = [](const char* name, Bytes bytes) {
+  const auto written = [](const char* name, const Bytes& bytes) {
     return [name, bytes](const JpegFiles& files) { return files.Write(name, bytes); };
   };
   const Bytes small = Flat(16, 16);
@@ -253,11 +253,11 @@ TEST_F(JpegFiles, LoadingRaisesForUnreadableFilesAndBadHeaders) {
   for (const LoadFailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = c.make(*this);
-    ::testing::internal::CaptureStderr();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(ErrorOf([&] { JpegPicture::LoadFromFile(path); }), c.message(path));
     EXPECT_EQ(ErrorOf([&] { PreparedPicture::Prepare(path, QSize(100, 100)); }), c.message(path));
     EXPECT_FALSE(PreparedPicture::TryPrepare(path, QSize(100, 100)).has_value());
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   }
 }
 
@@ -267,7 +267,7 @@ TEST_F(JpegFiles, LoadingRaisesForUnreadableFilesAndBadHeaders) {
 // huge file read whole. Links are followed as a user follows them, so the cases run
 // as an ordinary user, in a child that a watchdog ends should a load hang.
 TEST(JpegSpecialFiles, AreRefusedAtOnce) {
-  velmora::testing::UserFolder folder;
+  velmora::test::UserFolder folder;
   const std::string fifo = folder.Path("fifo.jpg");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
   std::filesystem::create_symlink("/dev/zero", folder.Path("zero.jpg"));
@@ -279,14 +279,17 @@ TEST(JpegSpecialFiles, AreRefusedAtOnce) {
   const auto refused = [](const std::string& path, const char* reason) {
     return "Cannot open file \"" + path + "\". " + reason;
   };
-  velmora::testing::AsUser([&] {
+  velmora::test::AsUser([&] {
     const std::pair<std::string, std::string> cases[] = {
         {fifo, refused(fifo, "Invalid argument")},
         {folder.Path("zero.jpg"), refused(folder.Path("zero.jpg"), "Invalid argument")},
         {folder.Path("null.jpg"), refused(folder.Path("null.jpg"), "Invalid argument")},
         {huge, refused(huge, "File too large")},
     };
-    for (const auto& [path, message] : cases) {
+    for (const auto& item : cases) {
+      // Named references, not a structured binding: clang 14 cannot capture one in a lambda.
+      const std::string& path = item.first;
+      const std::string& message = item.second;
       EXPECT_EQ(ErrorOf([&] { JpegPicture::LoadFromFile(path); }), message);
       EXPECT_EQ(ErrorOf([&] { PreparedPicture::Prepare(path, QSize(100, 100)); }), message);
       EXPECT_FALSE(PreparedPicture::TryPrepare(path, QSize(100, 100)).has_value());
@@ -318,9 +321,9 @@ TEST_F(JpegFiles, TruncatedFileDecodesWithoutErrorOrOutput) {
     // Halfway through the scans the top rows are there.
     const JpegPicture half =
         JpegPicture::LoadFromFile(Write("cut.jpg", CutAt(whole, (firstData + whole.size()) / 2)));
-    ::testing::internal::CaptureStderr();
+    testing::internal::CaptureStderr();
     const QImage image = half.DecodeFull();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ASSERT_EQ(image.size(), QSize(64, 64));
     EXPECT_TRUE(Near(image.pixel(8, 8), 0xffff0000, 40)) << Describe(image.pixel(8, 8));
 

@@ -18,15 +18,15 @@
 namespace velmora::kit {
 namespace {
 
-using testing::InkBounds;
-using testing::Render;
+using test::InkBounds;
+using test::Render;
 
 const QRgb kPaper = qRgb(255, 255, 255);
 // Where the label lies in its panel, clear of the panel's bevel.
 constexpr int kLeft = 10;
 constexpr int kTop = 10;
 
-class LabelTest : public velmora::testing::AppFixture {
+class LabelTest : public velmora::test::AppFixture {
  protected:
   LabelTest() {
     panel.SetColor(clWhite);
@@ -342,9 +342,9 @@ TEST_F(LabelTest, ATransparentLabelPaintsOnlyItsGlyphsAndNothingOutsideItself) {
     }
   }
   const QRgb teal = ToQColor(clTeal).rgb();
-  EXPECT_EQ(velmora::testing::CountColour(with, bounds, ToQColor(clRed).rgb()), 0);
-  const int background = velmora::testing::CountColour(with, bounds, teal);
-  const int glyphs = velmora::testing::CountColour(with, bounds, ToQColor(clYellow).rgb());
+  EXPECT_EQ(velmora::test::CountColour(with, bounds, ToQColor(clRed).rgb()), 0);
+  const int background = velmora::test::CountColour(with, bounds, teal);
+  const int glyphs = velmora::test::CountColour(with, bounds, ToQColor(clYellow).rgb());
   EXPECT_GT(background, bounds.width() * bounds.height() / 3);
   EXPECT_GT(glyphs, 50);
   // Glyphs reach the bottom rows: the row that runs past the edge is cut, not dropped.

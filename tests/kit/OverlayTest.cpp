@@ -16,7 +16,7 @@
 namespace velmora::kit {
 namespace {
 
-class OverlayTest : public velmora::testing::AppFixture {
+class OverlayTest : public velmora::test::AppFixture {
  protected:
   OverlayTest() {
     panel.SetFont(TFont("Arial", -11, clBlack));
@@ -126,7 +126,7 @@ TEST_F(OverlayTest, TextReadsOnAnyBackgroundWhateverItsColour) {
     overlay.SetOpacity(c.opacity);
     overlay.SetText("Paused\nline 1 of 2");
     panel.show();
-    const QImage image = velmora::testing::Render(panel, ToQColor(c.background, clBtnFace));
+    const QImage image = velmora::test::Render(panel, ToQColor(c.background, clBtnFace));
     const QRect box = overlay.Widget().geometry();
     // Letters in one of black and white, outlined in the other: they stand out from the
     // background, and from anything a picture beneath could show.

@@ -19,7 +19,7 @@ namespace {
 
 TEST(RadioGroupLook, AnEtchedFrameBrokenByTheCaption) {
   Seams seams;
-  seams.report = std::make_unique<testing::RecordingPresenter>();
+  seams.report = std::make_unique<test::RecordingPresenter>();
   seams.programFolder = "/tmp/velmora-radio-group/";
   const TApplication app(std::move(seams));
   QWidget window;

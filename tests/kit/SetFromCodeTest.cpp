@@ -19,7 +19,7 @@ namespace {
 
 std::unique_ptr<TApplication> MakeApplication() {
   Seams seams;
-  seams.report = std::make_unique<testing::RecordingPresenter>();
+  seams.report = std::make_unique<test::RecordingPresenter>();
   seams.programFolder = "/tmp/velmora-set-from-code/";
   return std::make_unique<TApplication>(std::move(seams));
 }

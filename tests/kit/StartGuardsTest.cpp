@@ -36,9 +36,9 @@ bool ProcessEventsUntil(Condition condition) {
   return true;
 }
 
-class SingleInstanceTest : public velmora::testing::AppFixture {
+class SingleInstanceTest : public velmora::test::AppFixture {
  protected:
-  velmora::testing::TempFolder runtime;
+  velmora::test::TempFolder runtime;
 };
 
 TEST_F(SingleInstanceTest, ASecondStartOnTheFolderCallsTheFirstAndYields) {
@@ -127,7 +127,7 @@ TEST(Notices, EveryFailureOfTheCommandHasItsTextWithItsPaths) {
 }
 
 TEST(Notices, AProgramFolderWhosePicturesLinkLeadsNowhereBelongsToAVanishedInstallation) {
-  velmora::testing::TempFolder folder;
+  velmora::test::TempFolder folder;
   EXPECT_FALSE(VanishedInstallation(folder.Path())) << "no pictures at all";
   fs::create_directory(folder.Path() + "mandals");
   EXPECT_FALSE(VanishedInstallation(folder.Path())) << "a folder of pictures";

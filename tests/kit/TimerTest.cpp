@@ -21,7 +21,7 @@ namespace {
 
 using kit::TTimer;
 
-class TimerTest : public testing::AppFixture {
+class TimerTest : public test::AppFixture {
  protected:
   // A timer that records the clock's time at every tick.
   std::unique_ptr<TTimer> Recording(std::uint32_t interval, std::vector<std::uint64_t>& ticks) {
@@ -119,10 +119,10 @@ TEST_F(TimerTest, TicksDueTogetherFireInTheOrderTheTimersStarted) {
   b.SetEnabled(false);
   a.SetInterval(50);
   b.SetInterval(100);
-  a.OnTimer = [&](kit::TObject*) { order.push_back("a"); };
+  a.OnTimer = [&](kit::TObject*) { order.emplace_back("a"); };
   // B's handler stops A: A's tick due at the same moment must not come.
   b.OnTimer = [&](kit::TObject*) {
-    order.push_back("b");
+    order.emplace_back("b");
     a.SetEnabled(false);
   };
   b.SetEnabled(true);

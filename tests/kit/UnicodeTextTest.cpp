@@ -26,11 +26,11 @@ using store::TextStore;
 using namespace std::string_literals;
 
 std::string Bytes(std::u8string_view text) {
-  return testing::Utf8Bytes(text);
+  return test::Utf8Bytes(text);
 }
 
 std::string Utf16(std::u16string_view text, bool bigEndian) {
-  return testing::Utf16WithMark(text, bigEndian);
+  return test::Utf16WithMark(text, bigEndian);
 }
 
 struct KindCase {
@@ -119,7 +119,7 @@ std::vector<KindCase> Cases() {
   };
 }
 
-class UnicodeTextTest : public ::testing::TestWithParam<KindCase> {
+class UnicodeTextTest : public testing::TestWithParam<KindCase> {
  protected:
   // The label's drawing of a caption, on white in black.
   static QImage Ink(TLabel& label) {
@@ -134,7 +134,7 @@ class UnicodeTextTest : public ::testing::TestWithParam<KindCase> {
 
 TEST_P(UnicodeTextTest, KindLinesAndGlyphs) {
   const KindCase& c = GetParam();
-  const testing::TempFolder folder;
+  const test::TempFolder folder;
   TextStore store;
   store.LoadFromFile(folder.Write("text.txt", c.raw));
   EXPECT_EQ(store.Kind(), c.kind);
@@ -163,7 +163,7 @@ TEST_P(UnicodeTextTest, KindLinesAndGlyphs) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, UnicodeTextTest, ::testing::ValuesIn(Cases()),
+INSTANTIATE_TEST_SUITE_P(Texts, UnicodeTextTest, testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Keys typed into the hidden memo: in the code page of the font for an 8-bit text, in UTF-8
@@ -173,7 +173,7 @@ TEST(UnicodeMemoTest, TypedKeysFollowTheKindOfTheText) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(&memo, &press);
   };
-  const testing::TempFolder folder;
+  const test::TempFolder folder;
   TMemo memo(nullptr, "Memo1");
   memo.SetFont(TFont("Liberation Serif", -14, clBlack, {}, RUSSIAN_CHARSET));
 

@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 constexpr uid_t kNobody = 65534;
 
 std::string ReadAll(const fs::path& path) {
-  return velmora::testing::ReadFile(path.string());
+  return velmora::test::ReadFile(path.string());
 }
 
 void WriteAll(const fs::path& path, const std::string& bytes) {
@@ -49,7 +49,7 @@ constexpr const char* kFirstSettings =
     "[options]\r\nfonecolor=0\r\nDelay=10\r\nmanShowing=1\r\n[font]\r\ncolor=16777215\r\n"
     "height=-27\r\nname=Times New Roman\r\nsize=20\r\n";
 
-class Launcher : public ::testing::Test {
+class Launcher : public testing::Test {
  protected:
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "acting as uid 65534 needs root";

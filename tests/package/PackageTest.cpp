@@ -33,7 +33,7 @@ namespace velmora::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::HasSubstr;
+using testing::HasSubstr;
 
 constexpr uid_t kNobody = 65534;
 constexpr milliseconds kAptTimeout{300000};
@@ -52,7 +52,7 @@ std::string FindPackage() {
 }
 
 std::string ReadAll(const fs::path& path) {
-  return velmora::testing::ReadFile(path.string());
+  return velmora::test::ReadFile(path.string());
 }
 
 void WriteAll(const fs::path& path, const std::string& bytes) {
@@ -64,7 +64,7 @@ uid_t OwnerOf(const fs::path& path) {
   return lstat(path.c_str(), &info) == 0 ? info.st_uid : static_cast<uid_t>(-1);
 }
 
-using velmora::testing::CountColour;
+using velmora::test::CountColour;
 
 // The package names a dpkg status stanza depends on (Depends and Pre-Depends, every
 // alternative, without versions or architectures).
@@ -120,7 +120,7 @@ std::string StatusWithout(const std::string& package) {
   return kept;
 }
 
-class Package : public ::testing::Test {
+class Package : public testing::Test {
  protected:
   void SetUp() override {
     if (geteuid() != 0) {
@@ -303,7 +303,7 @@ TEST_F(Package, ANewUserOnANoexecHomeGetsAReadableProgramThatRunsOnce) {
   keys.insert(keys.end(), {"Up", "space"});
   ASSERT_TRUE(session_->Keys(*settings, keys));
   keys.assign(5, "shift+Tab");
-  keys.push_back("Return");
+  keys.emplace_back("Return");
   ASSERT_TRUE(session_->Keys(*settings, keys));
   const auto display = session_->WaitForWindow([&](WindowId window) {
     return window != *settings && session_->WindowPid(window) == program_.Pid() &&

@@ -42,7 +42,7 @@ QImage WithPopup(QWidget& window, QWidget& popup) {
   return picture;
 }
 
-class Screenshots : public testing::AppFixture {};
+class Screenshots : public test::AppFixture {};
 
 TEST_F(Screenshots, SettingsWindow) {
   MakeWindows();
@@ -63,8 +63,8 @@ TEST_F(Screenshots, SettingsWindow) {
 // The first start of a new program folder, with the first settings a package or ./run.sh puts
 // there, and a run in it: the display window with the progress line on.
 TEST_F(Screenshots, FirstStartAndARun) {
-  folder.Write("Config.ini", testing::ReadFile(VELMORA_SOURCE_DIR "/packaging/Config.ini"));
-  WriteText("Lanterns.txt", testing::ReadFile(VELMORA_SOURCE_DIR "/To_read/Lanterns.txt"));
+  folder.Write("Config.ini", test::ReadFile(VELMORA_SOURCE_DIR "/packaging/Config.ini"));
+  WriteText("Lanterns.txt", test::ReadFile(VELMORA_SOURCE_DIR "/To_read/Lanterns.txt"));
   MakeWindows();
   ProcessEvents();
   Save(Form1->grab().toImage(), "first-start.png");
@@ -73,7 +73,7 @@ TEST_F(Screenshots, FirstStartAndARun) {
   SetMode(0);
   Start();
   ProcessEvents();
-  clock->Advance(3 * 100);
+  clock->Advance(std::uint64_t{3} * 100);
   QKeyEvent press(QEvent::KeyPress, Qt::Key_I, Qt::NoModifier, QStringLiteral("i"));
   QApplication::sendEvent(Form2, &press);
   ProcessEvents();

@@ -34,8 +34,11 @@ TEST(AsciiCaseTest, OrdersByFoldedBytesAndThenByLength) {
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(CompareIgnoringCase(c.a, c.b) == c.order) << c.a << " / " << c.b;
+    // An ordering compares with a literal 0, which clang-tidy 14 takes for a null pointer.
+    // NOLINTBEGIN(modernize-use-nullptr)
     EXPECT_TRUE(CompareIgnoringCase(c.b, c.a) == 0 <=> c.order) << c.b << " / " << c.a;
     EXPECT_EQ(SameIgnoringCase(c.a, c.b), c.order == 0) << c.a << " / " << c.b;
+    // NOLINTEND(modernize-use-nullptr)
   }
 }
 

@@ -18,7 +18,7 @@ namespace velmora::store {
 namespace {
 
 TEST(BusGuardTest, APageCutOffTheFileAnswersFalseAndTheSignalIsHandedBack) {
-  const velmora::testing::TempFolder folder;
+  const velmora::test::TempFolder folder;
   const std::size_t size = 4 * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   const std::string bytes(size, 'a');
   const std::string path = folder.Write("mapped.txt", bytes);

@@ -20,7 +20,7 @@
 namespace velmora::store {
 namespace {
 
-using TempFolder = velmora::testing::TempFolder;
+using TempFolder = velmora::test::TempFolder;
 
 void SetModified(const std::string& path, timespec time) {
   const timespec times[2] = {{0, UTIME_OMIT}, time};

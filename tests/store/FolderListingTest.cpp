@@ -22,7 +22,7 @@ namespace velmora::store {
 namespace {
 
 namespace fs = std::filesystem;
-using velmora::testing::ErrorOf;
+using velmora::test::ErrorOf;
 
 std::string CurrentDirectory() {
   char cwd[PATH_MAX];
@@ -31,12 +31,12 @@ std::string CurrentDirectory() {
 
 // Each test works in a fresh folder and gets the process's current directory back at its
 // end, as the listing changes it.
-class FolderListingTest : public ::testing::Test {
+class FolderListingTest : public testing::Test {
  protected:
   void SetUp() override {
     saved_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(saved_, 0);
-    std::string pattern = ::testing::TempDir() + "/velmora-listing-XXXXXX";
+    std::string pattern = testing::TempDir() + "/velmora-listing-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     root_ = fs::canonical(pattern).string();
   }
@@ -238,7 +238,7 @@ TEST(FolderListingWorkingFolderTest, UnreadableWorkingFolderDoesNotStopTheChange
                         {"may be entered, not listed", false, 0711}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    velmora::testing::UserFolder root;
+    velmora::test::UserFolder root;
     const std::string base = root.Path("base");
     fs::create_directories(base + "/work");
     fs::create_directories(base + "/To_read");
@@ -246,12 +246,11 @@ TEST(FolderListingWorkingFolderTest, UnreadableWorkingFolderDoesNotStopTheChange
     std::ofstream(base + "/To_read/text.txt") << "text";
     for (const std::string& path :
          {base, base + "/work", base + "/To_read", base + "/To_read/text.txt"}) {
-      ASSERT_EQ(
-          ::chown(path.c_str(), velmora::testing::ActingUser(), velmora::testing::ActingGroup()),
-          0);
+      ASSERT_EQ(::chown(path.c_str(), velmora::test::ActingUser(), velmora::test::ActingGroup()),
+                0);
     }
     ASSERT_EQ(::chmod((base + "/work").c_str(), c.mode), 0);
-    velmora::testing::AsUser([&] {
+    velmora::test::AsUser([&] {
       ASSERT_EQ(::chdir((base + "/work").c_str()), 0);
       FolderListing listing;
       if (c.removed) {
@@ -280,7 +279,7 @@ TEST(FolderListingReadingFolderTest, AFolderEnteredButNotListedLeavesNoNames) {
                         {"no one may list it", false, 0111}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    velmora::testing::UserFolder root;
+    velmora::test::UserFolder root;
     const std::string work = root.Path("work");
     const std::string reading = root.Path("To_read");
     fs::create_directories(work);
@@ -288,12 +287,11 @@ TEST(FolderListingReadingFolderTest, AFolderEnteredButNotListedLeavesNoNames) {
     std::ofstream(work + "/here.txt") << "text";
     std::ofstream(reading + "/text.txt") << "text";
     if (c.userOwns) {
-      ASSERT_EQ(
-          ::chown(reading.c_str(), velmora::testing::ActingUser(), velmora::testing::ActingGroup()),
-          0);
+      ASSERT_EQ(::chown(reading.c_str(), velmora::test::ActingUser(), velmora::test::ActingGroup()),
+                0);
     }
     ASSERT_EQ(::chmod(reading.c_str(), c.mode), 0);
-    velmora::testing::AsUser([&] {
+    velmora::test::AsUser([&] {
       ASSERT_EQ(::chdir(work.c_str()), 0);
       FolderListing listing;
       ASSERT_EQ(listing.Items(), std::vector<std::string>{"here.txt"});

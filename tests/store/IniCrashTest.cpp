@@ -4,7 +4,6 @@
 // and checks that the file it was writing is always whole: exactly the file before the close
 // that was cut, or the file after it, with all seven keys written.
 
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -28,7 +28,7 @@
 namespace velmora::store {
 namespace {
 
-using testing::IniTempDir;
+using test::IniTempDir;
 
 constexpr int kRounds = 200;
 constexpr std::size_t kMaxClosesBeforeKill = 5;
@@ -100,7 +100,7 @@ std::size_t TemporaryFiles(const IniTempDir& dir) {
   std::size_t count = 0;
   for (const std::string& name : dir.Names()) {
     if (name == "Config.ini") continue;
-    EXPECT_THAT(name, ::testing::MatchesRegex("\\.Config\\.ini\\.[a-z0-9]{8}\\.tmp"));
+    EXPECT_THAT(name, testing::MatchesRegex("\\.Config\\.ini\\.[a-z0-9]{8}\\.tmp"));
     ++count;
   }
   return count;
@@ -112,7 +112,7 @@ std::string ScratchParent() {
   std::error_code ignored;
   return std::filesystem::is_directory("/dev/shm", ignored) && ::access("/dev/shm", W_OK) == 0
              ? "/dev/shm"
-             : ::testing::TempDir();
+             : testing::TempDir();
 }
 
 using Clock = std::chrono::steady_clock;

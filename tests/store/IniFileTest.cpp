@@ -26,8 +26,8 @@
 namespace velmora::store {
 namespace {
 
-using ::testing::ElementsAre;
-using testing::IniTempDir;
+using test::IniTempDir;
+using testing::ElementsAre;
 
 // ---- Reading the text of a value --------------------------------------------------------------
 
@@ -97,14 +97,14 @@ std::vector<ReadCase> ReadCases() {
   };
 }
 
-class IniReadTest : public ::testing::TestWithParam<ReadCase> {};
+class IniReadTest : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(IniReadTest, FindsValue) {
   const ReadCase& c = GetParam();
   EXPECT_EQ(FindValue(c.file, c.section, c.key), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ini, IniReadTest, ::testing::ValuesIn(ReadCases()),
+INSTANTIATE_TEST_SUITE_P(Ini, IniReadTest, testing::ValuesIn(ReadCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A read through the file finds what the rules find in its bytes, the default where they find
@@ -178,7 +178,7 @@ TEST(IniScanTest, ZeroBytesAreCharacters) {
        std::string(kMaxValueLength, '\0')},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.file));
+    SCOPED_TRACE(testing::PrintToString(c.file));
     EXPECT_EQ(FindValue(c.file, c.section, c.key), c.expected) << "the rules";
     EXPECT_EQ(Scan(c.file, c.section, c.key, {}), c.expected) << "the scan";
     EXPECT_EQ(Scan(c.file, c.section, c.key, {5, 6, 7, 8, 9, 10}), c.expected) << "cut up";
@@ -213,7 +213,7 @@ void PrintTo(const IntegerCase& c, std::ostream* os) {
   *os << '"' << c.text << '"';
 }
 
-class IniParseIntegerTest : public ::testing::TestWithParam<IntegerCase> {};
+class IniParseIntegerTest : public testing::TestWithParam<IntegerCase> {};
 
 TEST_P(IniParseIntegerTest, Parses) {
   EXPECT_EQ(ParseInteger(GetParam().text), GetParam().expected);
@@ -221,7 +221,7 @@ TEST_P(IniParseIntegerTest, Parses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ini, IniParseIntegerTest,
-    ::testing::Values(
+    testing::Values(
         // Decimal, in the signed 32-bit range.
         IntegerCase{"0", 0}, IntegerCase{"10", 10}, IntegerCase{"+5", 5}, IntegerCase{"-0", 0},
         IntegerCase{"-16777201", -16777201}, IntegerCase{"000012", 12},
@@ -273,7 +273,7 @@ void PrintTo(const WriteCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class IniWithValueTest : public ::testing::TestWithParam<WriteCase> {};
+class IniWithValueTest : public testing::TestWithParam<WriteCase> {};
 
 TEST_P(IniWithValueTest, EditsFile) {
   const WriteCase& c = GetParam();
@@ -282,7 +282,7 @@ TEST_P(IniWithValueTest, EditsFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ini, IniWithValueTest,
-    ::testing::Values(
+    testing::Values(
         WriteCase{"NewFile", "", "options", "Delay", "10", "[options]\r\nDelay=10\r\n"},
         WriteCase{"NewSectionAtEnd", "[t]\r\na=1\r\n", "s", "k", "v",
                   "[t]\r\na=1\r\n[s]\r\nk=v\r\n"},
@@ -340,7 +340,7 @@ TEST(IniWithValueTest, SuccessiveEditsReadBack) {
 
 // ---- The file itself ----------------------------------------------------------------------------
 
-class IniFileTest : public ::testing::Test {
+class IniFileTest : public testing::Test {
  protected:
   IniTempDir dir_;
   IniFile ini_{dir_.Path()};
@@ -472,7 +472,7 @@ void PrintTo(const RefusalCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class IniRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+class IniRefusalTest : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(IniRefusalTest, RaisesAndLeavesTheFolderAsItWas) {
   IniTempDir dir;
@@ -494,7 +494,7 @@ TEST_P(IniRefusalTest, RaisesAndLeavesTheFolderAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ini, IniRefusalTest,
-    ::testing::Values(
+    testing::Values(
         // The mode bits are checked even for the superuser, who could rename over the file.
         RefusalCase{"ReadOnlyFile",
                     [](const IniTempDir& dir) {

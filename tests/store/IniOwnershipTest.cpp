@@ -35,12 +35,12 @@
 namespace velmora::store {
 namespace {
 
-using velmora::testing::ActingGroup;
-using velmora::testing::ActingUser;
-using velmora::testing::AsUser;
-using velmora::testing::ErrorOf;
-using velmora::testing::SecondAccount;
-using velmora::testing::UserFolder;
+using velmora::test::ActingGroup;
+using velmora::test::ActingUser;
+using velmora::test::AsUser;
+using velmora::test::ErrorOf;
+using velmora::test::SecondAccount;
+using velmora::test::UserFolder;
 
 constexpr uid_t kRoot = 0;
 constexpr gid_t kShared = 50;  // a group the writer is made a member of where a case says so
@@ -337,13 +337,13 @@ const IdentityCase kIdentityCases[] = {
      "Config.ini"},
 };
 
-class IniIdentityTest : public ::testing::TestWithParam<IdentityCase> {};
+class IniIdentityTest : public testing::TestWithParam<IdentityCase> {};
 
 // The file after two writes as uid 65534: the new values, on the way the case says, with its
 // owner, group, mode, attributes and links as they were, flushed to the disc.
 TEST_P(IniIdentityTest, WriteKeepsTheFileAsItWas) {
   const IdentityCase& c = GetParam();
-  if (c.needsSecondAccount && !SecondAccount()) GTEST_SKIP() << velmora::testing::kNoSecondAccount;
+  if (c.needsSecondAccount && !SecondAccount()) GTEST_SKIP() << velmora::test::kNoSecondAccount;
   UserFolder root;
   const Scene scene{root};
   if (const auto problem = c.prepare(scene)) GTEST_SKIP() << *problem;
@@ -396,7 +396,7 @@ TEST_P(IniIdentityTest, WriteKeepsTheFileAsItWas) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ini, IniIdentityTest, ::testing::ValuesIn(kIdentityCases),
+INSTANTIATE_TEST_SUITE_P(Ini, IniIdentityTest, testing::ValuesIn(kIdentityCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A link to a missing file: the file is made where the link points, and the link stays.
@@ -470,11 +470,11 @@ const UserRefusalCase kUserRefusalCases[] = {
      99},
 };
 
-class IniUserRefusalTest : public ::testing::TestWithParam<UserRefusalCase> {};
+class IniUserRefusalTest : public testing::TestWithParam<UserRefusalCase> {};
 
 TEST_P(IniUserRefusalTest, RaisesAndLeavesTheFolderAsItWas) {
   const UserRefusalCase& c = GetParam();
-  if (c.needsSecondAccount && !SecondAccount()) GTEST_SKIP() << velmora::testing::kNoSecondAccount;
+  if (c.needsSecondAccount && !SecondAccount()) GTEST_SKIP() << velmora::test::kNoSecondAccount;
   UserFolder root;
   const Scene scene{root};
   c.prepare(scene);
@@ -490,18 +490,18 @@ TEST_P(IniUserRefusalTest, RaisesAndLeavesTheFolderAsItWas) {
   EXPECT_EQ(Get(scene.File()), bytesBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ini, IniUserRefusalTest, ::testing::ValuesIn(kUserRefusalCases),
+INSTANTIATE_TEST_SUITE_P(Ini, IniUserRefusalTest, testing::ValuesIn(kUserRefusalCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The superuser may give a file to anyone, so a file of another owner stays theirs when root
 // saves it, and it is still replaced at once.
 TEST(IniRootWriterTest, KeepsTheOwnerOfAnotherUsersFile) {
-  if (!SecondAccount()) GTEST_SKIP() << velmora::testing::kNoSecondAccount;
+  if (!SecondAccount()) GTEST_SKIP() << velmora::test::kNoSecondAccount;
   UserFolder root;
   const Scene scene{root};
   RootFolder(scene, kRoot, 0755);
   Put(scene.File(), kBefore);
-  Own(scene.File(), velmora::testing::kUserId, kShared, 0640);
+  Own(scene.File(), velmora::test::kUserId, kShared, 0640);
   struct stat before {};
   ASSERT_EQ(::stat(scene.File().c_str(), &before), 0);
   const int held = ::open(scene.File().c_str(), O_RDONLY | O_CLOEXEC);
@@ -514,7 +514,7 @@ TEST(IniRootWriterTest, KeepsTheOwnerOfAnotherUsersFile) {
   ::close(held);
   EXPECT_EQ(Get(scene.File()), kAfter);
   EXPECT_NE(after.st_ino, before.st_ino);
-  EXPECT_EQ(after.st_uid, velmora::testing::kUserId);
+  EXPECT_EQ(after.st_uid, velmora::test::kUserId);
   EXPECT_EQ(after.st_gid, kShared);
   EXPECT_EQ(after.st_mode & 07777, 0640u);
 }

@@ -36,7 +36,7 @@
 namespace velmora::store {
 namespace {
 
-using testing::IniTempDir;
+using test::IniTempDir;
 
 using Write = std::array<std::string, 3>;  // section, key, value
 
@@ -83,7 +83,7 @@ void PrintTo(Way way, std::ostream* os) {
 // a rename from replacing it.
 class SavedFile {
  public:
-  explicit SavedFile(Way way, const std::string& parent = ::testing::TempDir())
+  explicit SavedFile(Way way, const std::string& parent = testing::TempDir())
       : dir_(parent), way_(way) {}
   ~SavedFile() = default;
   SavedFile(const SavedFile&) = delete;
@@ -180,7 +180,7 @@ std::vector<SaveCase> SaveCases() {
   };
 }
 
-class IniSaveTest : public ::testing::TestWithParam<std::tuple<SaveCase, Way>> {};
+class IniSaveTest : public testing::TestWithParam<std::tuple<SaveCase, Way>> {};
 
 TEST_P(IniSaveTest, LeavesWhatTheWritesGiveOneAfterAnother) {
   const auto& [c, way] = GetParam();
@@ -194,8 +194,8 @@ TEST_P(IniSaveTest, LeavesWhatTheWritesGiveOneAfterAnother) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ini, IniSaveTest,
-                         ::testing::Combine(::testing::ValuesIn(SaveCases()),
-                                            ::testing::Values(Way::kReplaced, Way::kInPlace)),
+                         testing::Combine(testing::ValuesIn(SaveCases()),
+                                          testing::Values(Way::kReplaced, Way::kInPlace)),
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param).name) +
                                   (std::get<1>(info.param) == Way::kReplaced ? "_Replaced"
@@ -220,7 +220,7 @@ TEST(IniSaveInPlaceTest, ASaveOfTheSameValuesWritesNothing) {
 
 // ---- Sparse files -----------------------------------------------------------------------------
 
-constexpr std::uint64_t kMiB = 1024 * 1024;
+constexpr std::uint64_t kMiB = std::uint64_t{1024} * 1024;
 
 // A file of `size` bytes holding `parts` at their offsets and holes between them.
 void LayOut(const std::string& path,
@@ -309,7 +309,7 @@ std::vector<std::vector<Write>> SparseWrites() {
   };
 }
 
-class IniSparseTest : public ::testing::TestWithParam<std::tuple<Layout, std::size_t, Way>> {};
+class IniSparseTest : public testing::TestWithParam<std::tuple<Layout, std::size_t, Way>> {};
 
 TEST_P(IniSparseTest, MovesTheBytesAroundTheHolesAndKeepsThem) {
   const auto& [layout, writesIndex, way] = GetParam();
@@ -330,14 +330,14 @@ TEST_P(IniSparseTest, MovesTheBytesAroundTheHolesAndKeepsThem) {
   // place, what does not move keeps the room it had.
   const std::uint64_t room = PagesOfData(expected) * 4096;
   EXPECT_LE(Allocated(file.Path()),
-            (way == Way::kInPlace ? std::max(room, before) : room) + 512 * 1024);
+            (way == Way::kInPlace ? std::max(room, before) : room) + std::uint64_t{512} * 1024);
   file.ExpectItsWay();
 }
 
 INSTANTIATE_TEST_SUITE_P(Ini, IniSparseTest,
-                         ::testing::Combine(::testing::ValuesIn(Layouts()),
-                                            ::testing::Range<std::size_t>(0, SparseWrites().size()),
-                                            ::testing::Values(Way::kReplaced, Way::kInPlace)),
+                         testing::Combine(testing::ValuesIn(Layouts()),
+                                          testing::Range<std::size_t>(0, SparseWrites().size()),
+                                          testing::Values(Way::kReplaced, Way::kInPlace)),
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param).name) + "_Writes" +
                                   std::to_string(std::get<1>(info.param)) +
@@ -403,7 +403,7 @@ std::string InBoundedMemory(std::uint64_t headroom, const std::function<std::str
   return result;
 }
 
-class IniHugeFileTest : public ::testing::TestWithParam<Way> {};
+class IniHugeFileTest : public testing::TestWithParam<Way> {};
 
 // The settings window's reads and close on a 2 GiB sparse file holding [options] Delay=42:
 // the values are the file's, the save makes the seven keys the rules make, the holes stay,
@@ -487,7 +487,7 @@ TEST(IniOutOfMemoryTest, ASaveIsRefusedWithTheProgramsMessage) {
   EXPECT_EQ(dir.Get(), "[options]\r\nDelay=42\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Ini, IniHugeFileTest, ::testing::Values(Way::kReplaced, Way::kInPlace),
+INSTANTIATE_TEST_SUITE_P(Ini, IniHugeFileTest, testing::Values(Way::kReplaced, Way::kInPlace),
                          [](const auto& info) {
                            return std::string(info.param == Way::kReplaced ? "Replaced"
                                                                            : "InPlace");

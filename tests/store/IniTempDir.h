@@ -12,12 +12,12 @@
 #include <set>
 #include <string>
 
-namespace velmora::store::testing {
+namespace velmora::store::test {
 
 // One fresh folder under the test temporary folder, holding the file under test.
 class IniTempDir {
  public:
-  explicit IniTempDir(const std::string& parent = ::testing::TempDir()) {
+  explicit IniTempDir(const std::string& parent = testing::TempDir()) {
     std::string pattern = parent + "/velmora-ini-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
     dir_ = pattern;
@@ -54,4 +54,4 @@ class IniTempDir {
   std::string dir_;
 };
 
-}  // namespace velmora::store::testing
+}  // namespace velmora::store::test

@@ -16,8 +16,8 @@
 namespace velmora::store {
 namespace {
 
-using TempFolder = velmora::testing::TempFolder;
-using CurrentDirectoryGuard = velmora::testing::KeepCurrentDirectory;
+using TempFolder = velmora::test::TempFolder;
+using CurrentDirectoryGuard = velmora::test::KeepCurrentDirectory;
 
 struct PathCase {
   std::string path;
@@ -46,7 +46,8 @@ TEST(FullPathTest, CleansAndCompletesPathsWithoutTheDisc) {
   for (const PathCase& c : cases) {
     std::string expected = c.full;
     if (!expected.empty() && expected[0] == '@') {
-      expected = std::filesystem::path(cwd + expected.substr(1)).lexically_normal().string();
+      expected.replace(0, 1, cwd);
+      expected = std::filesystem::path(expected).lexically_normal().string();
     }
     EXPECT_EQ(FullPath(c.path), expected) << c.path;
   }

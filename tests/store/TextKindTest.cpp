@@ -25,12 +25,12 @@ namespace velmora::store {
 namespace {
 
 using namespace std::string_literals;
-using velmora::testing::Loaded;
-using velmora::testing::MendedUtf8;
-using velmora::testing::TempFolder;
+using velmora::test::Loaded;
+using velmora::test::MendedUtf8;
+using velmora::test::TempFolder;
 
 std::string Bytes(std::u8string_view text) {
-  return velmora::testing::Utf8Bytes(text);
+  return velmora::test::Utf8Bytes(text);
 }
 
 // Bytes that are mostly pieces of UTF-8 (whole sequences of every length, their starts, stray
@@ -124,7 +124,7 @@ TEST(Utf16DecoderTest, PiecesOfAnySizeDecodeAsTheWhole) {
       raw += static_cast<char>(unit & 0xFF);
     }
     if (round % 3 == 0) raw += 'x';  // an odd byte count
-    const std::string expected = velmora::testing::Utf16AsUtf8(raw, true);
+    const std::string expected = velmora::test::Utf16AsUtf8(raw, true);
 
     Utf16Decoder decoder(true);
     std::string out;
@@ -157,7 +157,7 @@ void PrintTo(const KindChange& c, std::ostream* out) {
   *out << c.name;
 }
 
-class TextKindReloadTest : public ::testing::TestWithParam<KindChange> {};
+class TextKindReloadTest : public testing::TestWithParam<KindChange> {};
 
 TEST_P(TextKindReloadTest, KindFollowsEachLoad) {
   const KindChange& c = GetParam();
@@ -176,39 +176,39 @@ TEST_P(TextKindReloadTest, KindFollowsEachLoad) {
 
 INSTANTIATE_TEST_SUITE_P(
     TextStore, TextKindReloadTest,
-    ::testing::Values(KindChange{"Utf8GainsAMark", Bytes(u8"ёж"), "\xEF\xBB\xBF" + Bytes(u8"ёж"),
-                                 TextKind::kUtf8, false},
-                      KindChange{"Utf8LosesItsMark", "\xEF\xBB\xBF" + Bytes(u8"ёж\r\n"),
-                                 Bytes(u8"ёж\n"), TextKind::kUtf8, false},
-                      KindChange{"AsciiGainsAMark", "abc",
-                                 "\xEF\xBB\xBF"
-                                 "abc",
-                                 TextKind::kUtf8, true},
-                      KindChange{"AsciiLosesItsMark",
-                                 "\xEF\xBB\xBF"
-                                 "abc",
-                                 "abc", TextKind::kEightBit, true},
-                      KindChange{"Utf16ToUtf8", "\xFF\xFE\x51\x04\x36\x04\n\0"s, Bytes(u8"ёж\r\n"),
-                                 TextKind::kUtf8, false},
-                      KindChange{"Utf16ChangesOrder", "\xFF\xFE\x36\x04"s, "\xFE\xFF\x04\x36"s,
-                                 TextKind::kUtf8, false},
-                      KindChange{"AsciiToUtf16", "ab", "\xFE\xFF\0a\0b"s, TextKind::kUtf8, true},
-                      KindChange{"EightBitGainsAMark", "\xe6\xe5", "\xEF\xBB\xBF\xe6\xe5",
-                                 TextKind::kUtf8, true},
-                      KindChange{"MendedTextUnchanged",
-                                 "\xEF\xBB\xBF"
-                                 "a\xFFz",
-                                 "\xEF\xBB\xBF"
-                                 "a\xFFz",
-                                 TextKind::kUtf8, false},
-                      KindChange{"MendedTextWrittenMended",
-                                 "\xEF\xBB\xBF"
-                                 "a\xFFz",
-                                 "\xEF\xBB\xBF"
-                                 "a\xEF\xBF\xBDz",
-                                 TextKind::kUtf8, false},
-                      KindChange{"Utf8TurnsEightBitAtTheEnd", Bytes(u8"ёж"), Bytes(u8"ёж") + "\xe6",
-                                 TextKind::kEightBit, true}),
+    testing::Values(KindChange{"Utf8GainsAMark", Bytes(u8"ёж"), "\xEF\xBB\xBF" + Bytes(u8"ёж"),
+                               TextKind::kUtf8, false},
+                    KindChange{"Utf8LosesItsMark", "\xEF\xBB\xBF" + Bytes(u8"ёж\r\n"),
+                               Bytes(u8"ёж\n"), TextKind::kUtf8, false},
+                    KindChange{"AsciiGainsAMark", "abc",
+                               "\xEF\xBB\xBF"
+                               "abc",
+                               TextKind::kUtf8, true},
+                    KindChange{"AsciiLosesItsMark",
+                               "\xEF\xBB\xBF"
+                               "abc",
+                               "abc", TextKind::kEightBit, true},
+                    KindChange{"Utf16ToUtf8", "\xFF\xFE\x51\x04\x36\x04\n\0"s, Bytes(u8"ёж\r\n"),
+                               TextKind::kUtf8, false},
+                    KindChange{"Utf16ChangesOrder", "\xFF\xFE\x36\x04"s, "\xFE\xFF\x04\x36"s,
+                               TextKind::kUtf8, false},
+                    KindChange{"AsciiToUtf16", "ab", "\xFE\xFF\0a\0b"s, TextKind::kUtf8, true},
+                    KindChange{"EightBitGainsAMark", "\xe6\xe5", "\xEF\xBB\xBF\xe6\xe5",
+                               TextKind::kUtf8, true},
+                    KindChange{"MendedTextUnchanged",
+                               "\xEF\xBB\xBF"
+                               "a\xFFz",
+                               "\xEF\xBB\xBF"
+                               "a\xFFz",
+                               TextKind::kUtf8, false},
+                    KindChange{"MendedTextWrittenMended",
+                               "\xEF\xBB\xBF"
+                               "a\xFFz",
+                               "\xEF\xBB\xBF"
+                               "a\xEF\xBF\xBDz",
+                               TextKind::kUtf8, false},
+                    KindChange{"Utf8TurnsEightBitAtTheEnd", Bytes(u8"ёж"), Bytes(u8"ёж") + "\xe6",
+                               TextKind::kEightBit, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Large texts are compared through a mapping: the mark is looked for there as well.
@@ -227,7 +227,7 @@ void PrintTo(const ChangedKindCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class TextKindChangeTest : public ::testing::TestWithParam<ChangedKindCase> {};
+class TextKindChangeTest : public testing::TestWithParam<ChangedKindCase> {};
 
 TEST_P(TextKindChangeTest, KindOfTheChangedTextIsThatOfItsNewBytes) {
   const ChangedKindCase& c = GetParam();
@@ -249,27 +249,27 @@ TEST_P(TextKindChangeTest, KindOfTheChangedTextIsThatOfItsNewBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     TextStore, TextKindChangeTest,
-    ::testing::Values(ChangedKindCase{"MultiByteOnlyBeforeTheChange", Bytes(u8"ёж x\r\n"),
-                                      Bytes(u8"ёж y\r\n"), TextKind::kUtf8},
-                      ChangedKindCase{"MultiByteAddedByTheChange", "a x\r\n", Bytes(u8"a ёж\r\n"),
-                                      TextKind::kUtf8},
-                      ChangedKindCase{"MultiByteRemovedByTheChange", Bytes(u8"a x ёж\r\n"),
-                                      "a y a\r\n", TextKind::kEightBit},
-                      ChangedKindCase{"ChangeWithinASequence", Bytes(u8"a да\r\n"),
-                                      Bytes(u8"a де\r\n"), TextKind::kUtf8},
-                      // What tells lies before, after or across the place where they part.
-                      ChangedKindCase{"ToldAfterTheChange", Bytes(u8"ж x ёж\r\n"),
-                                      Bytes(u8"ж y ёж\r\n"), TextKind::kUtf8},
-                      ChangedKindCase{"ToldNoMoreAfterTheChange", Bytes(u8"a ёж\r\n"),
-                                      Bytes(u8"a ёx\r\n"), TextKind::kEightBit},
-                      ChangedKindCase{"ToldByANeighbourTheChangeBrings", Bytes(u8"x « y\r\n"),
-                                      Bytes(u8"x «y\r\n"), TextKind::kUtf8},
-                      ChangedKindCase{"ToldByANeighbourTheChangeTakes", Bytes(u8"x «y\r\n"),
-                                      Bytes(u8"x « y\r\n"), TextKind::kEightBit},
-                      ChangedKindCase{"SequenceBrokenByTheChange", Bytes(u8"ж д\r\n"),
-                                      Bytes(u8"ж ") + "\xD0" + "A\r\n", TextKind::kEightBit},
-                      ChangedKindCase{"EightBitStaysEightBit", "\xe6 x\r\n", "\xe6 y\r\n",
-                                      TextKind::kEightBit}),
+    testing::Values(ChangedKindCase{"MultiByteOnlyBeforeTheChange", Bytes(u8"ёж x\r\n"),
+                                    Bytes(u8"ёж y\r\n"), TextKind::kUtf8},
+                    ChangedKindCase{"MultiByteAddedByTheChange", "a x\r\n", Bytes(u8"a ёж\r\n"),
+                                    TextKind::kUtf8},
+                    ChangedKindCase{"MultiByteRemovedByTheChange", Bytes(u8"a x ёж\r\n"),
+                                    "a y a\r\n", TextKind::kEightBit},
+                    ChangedKindCase{"ChangeWithinASequence", Bytes(u8"a да\r\n"),
+                                    Bytes(u8"a де\r\n"), TextKind::kUtf8},
+                    // What tells lies before, after or across the place where they part.
+                    ChangedKindCase{"ToldAfterTheChange", Bytes(u8"ж x ёж\r\n"),
+                                    Bytes(u8"ж y ёж\r\n"), TextKind::kUtf8},
+                    ChangedKindCase{"ToldNoMoreAfterTheChange", Bytes(u8"a ёж\r\n"),
+                                    Bytes(u8"a ёx\r\n"), TextKind::kEightBit},
+                    ChangedKindCase{"ToldByANeighbourTheChangeBrings", Bytes(u8"x « y\r\n"),
+                                    Bytes(u8"x «y\r\n"), TextKind::kUtf8},
+                    ChangedKindCase{"ToldByANeighbourTheChangeTakes", Bytes(u8"x «y\r\n"),
+                                    Bytes(u8"x « y\r\n"), TextKind::kEightBit},
+                    ChangedKindCase{"SequenceBrokenByTheChange", Bytes(u8"ж д\r\n"),
+                                    Bytes(u8"ж ") + "\xD0" + "A\r\n", TextKind::kEightBit},
+                    ChangedKindCase{"EightBitStaysEightBit", "\xe6 x\r\n", "\xe6 y\r\n",
+                                    TextKind::kEightBit}),
     [](const auto& info) { return info.param.name; });
 
 // The bytes of `text` in Windows-1251, for the letters and marks the cases below use.
@@ -311,7 +311,7 @@ void PrintTo(const ShortText& c, std::ostream* out) {
   *out << c.name;
 }
 
-class ShortTextKindTest : public ::testing::TestWithParam<ShortText> {};
+class ShortTextKindTest : public testing::TestWithParam<ShortText> {};
 
 // Short Windows-1251 texts whose bytes are well-formed UTF-8 by accident stay 8-bit, whether
 // read fresh or built behind a start shared with the text before; UTF-8 texts in the same
@@ -337,7 +337,7 @@ TEST_P(ShortTextKindTest, IsTakenForItsKind) {
 
 INSTANTIATE_TEST_SUITE_P(
     TextStore, ShortTextKindTest,
-    ::testing::Values(
+    testing::Values(
         // Russian: a capital before a mark, and the two pairs the dictionaries hold.
         ShortText{"Cp1251RussianCapitalAndQuote", Cp1251(u8"В«"), TextKind::kEightBit},
         ShortText{"Cp1251RussianQuotes", Cp1251(u8"В«Я»"), TextKind::kEightBit},
@@ -417,7 +417,7 @@ TEST(TextKindTest, FindUtf8SignAgreesWithTheReference) {
     for (std::size_t n = random() % 12; n > 0; --n) text += pieces[random() % pieces.size()];
     ASSERT_TRUE(ScanUtf8(text).valid);
     ASSERT_EQ(FindUtf8Sign(text), ReferenceSign(text, 0)) << "round " << round;
-    ASSERT_EQ(FindUtf8Sign(text) != kNoUtf8Sign, velmora::testing::TellsItsUtf8(text));
+    ASSERT_EQ(FindUtf8Sign(text) != kNoUtf8Sign, velmora::test::TellsItsUtf8(text));
     told += FindUtf8Sign(text) != kNoUtf8Sign ? 1 : 0;
     std::size_t from = random() % (text.size() + 1);
     while (from < text.size() && IsContinuationByte(text[from])) ++from;
@@ -471,7 +471,7 @@ TEST(TextKindTest, AMendedTextBeyondTheCapacityIsRefused) {
   store.SetText("keep");
   // Ten bytes fit, but each becomes three once mended.
   const std::string path = folder.Write("text.txt", "\xEF\xBB\xBF" + std::string(10, '\xFF'));
-  EXPECT_EQ(velmora::testing::ErrorOf([&] { store.LoadFromFile(path); }),
+  EXPECT_EQ(velmora::test::ErrorOf([&] { store.LoadFromFile(path); }),
             "Text exceeds memo capacity");
   EXPECT_EQ(store.Text(), "keep");
   EXPECT_EQ(store.Kind(), TextKind::kEightBit);
@@ -488,7 +488,7 @@ TEST(TextKindTest, RandomTextsOfEveryKindMatchTheReference) {
     while (raw.size() < TextStore::kReadChunk + 4096) raw += RandomUtf8ish(random, 64) + "\n";
     switch (round % 4) {
       case 1:
-        raw = "\xEF\xBB\xBF" + raw;
+        raw.insert(0, "\xEF\xBB\xBF");
         break;
       case 2:
       case 3: {
@@ -500,13 +500,13 @@ TEST(TextKindTest, RandomTextsOfEveryKindMatchTheReference) {
                    : byte == 0xBF ? char16_t{0xDE00}
                                   : char16_t{byte};
         }
-        raw = velmora::testing::Utf16WithMark(units, round % 4 == 3);
+        raw = velmora::test::Utf16WithMark(units, round % 4 == 3);
         break;
       }
       default:
         break;
     }
-    const velmora::testing::LoadedText expected = Loaded(raw);
+    const velmora::test::LoadedText expected = Loaded(raw);
     store.LoadFromFile(folder.Write("text.txt", raw));
     ASSERT_EQ(store.Text(), expected.content) << "round " << round;
     ASSERT_EQ(store.Kind(), expected.utf8 ? TextKind::kUtf8 : TextKind::kEightBit)

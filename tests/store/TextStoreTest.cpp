@@ -100,17 +100,17 @@ namespace {
 
 using namespace std::string_literals;
 
-using velmora::testing::ErrorOf;
-using velmora::testing::Normalised;
-using TempFolder = velmora::testing::TempFolder;
-using CurrentDirectoryGuard = velmora::testing::KeepCurrentDirectory;
+using velmora::test::ErrorOf;
+using velmora::test::Normalised;
+using TempFolder = velmora::test::TempFolder;
+using CurrentDirectoryGuard = velmora::test::KeepCurrentDirectory;
 
 // Equality of two long texts, reported by where they first differ rather than in full.
-::testing::AssertionResult SameText(const std::string& actual, const std::string& expected) {
-  if (actual == expected) return ::testing::AssertionSuccess();
+testing::AssertionResult SameText(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return testing::AssertionSuccess();
   const auto at =
       std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end()).first;
-  return ::testing::AssertionFailure()
+  return testing::AssertionFailure()
          << "the store holds " << actual.size() << " bytes, " << expected.size()
          << " expected; they differ from byte " << (at - actual.begin());
 }
@@ -129,6 +129,7 @@ std::vector<std::string> LinesOfText(const std::string& text) {
 
 std::vector<std::string> LinesOf(const TextStore& store) {
   std::vector<std::string> lines;
+  lines.reserve(static_cast<std::size_t>(store.Count()));
   for (int i = 0; i < store.Count(); ++i) lines.emplace_back(store.Line(i));
   return lines;
 }
@@ -152,7 +153,7 @@ void PrintTo(const TextCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class TextStoreCaseTest : public ::testing::TestWithParam<TextCase> {
+class TextStoreCaseTest : public testing::TestWithParam<TextCase> {
  protected:
   static void ExpectStoreHolds(const TextStore& store, const TextCase& c) {
     EXPECT_EQ(store.Text(), c.text);
@@ -182,7 +183,7 @@ TEST_P(TextStoreCaseTest, SetText) {
 
 INSTANTIATE_TEST_SUITE_P(
     TextStore, TextStoreCaseTest,
-    ::testing::Values(
+    testing::Values(
         TextCase{"Empty", "", "", {}}, TextCase{"OneByte", "a", "a", {"a"}},
         TextCase{"OneByteAndBreak", "a\r\n", "a\r\n", {"a"}},
         TextCase{"OneByteAndTwoBreaks", "a\r\n\r\n", "a\r\n\r\n", {"a", ""}},
@@ -233,7 +234,7 @@ struct UnchangedCase {
 
 // UTF-8 text as UTF-16, little-endian, after its mark.
 std::string AsUtf16(const std::string& text) {
-  return velmora::testing::Utf16WithMark(
+  return velmora::test::Utf16WithMark(
       QString::fromUtf8(text.data(), qsizetype(text.size())).toStdU16String(), false);
 }
 
@@ -241,7 +242,7 @@ void PrintTo(const UnchangedCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class TextStoreUnchangedTest : public ::testing::TestWithParam<UnchangedCase> {};
+class TextStoreUnchangedTest : public testing::TestWithParam<UnchangedCase> {};
 
 // Read in several pieces below the mapping's threshold, compared through the mapping above
 // it; with CR LF breaks, the file is the content byte for byte, otherwise it normalises to it.
@@ -268,30 +269,30 @@ TEST_P(TextStoreUnchangedTest, ReloadAllocatesNothingAndLeavesTheStoreUntouched)
   EXPECT_EQ(store.Version(), version);
   EXPECT_EQ(store.Text().data(), data);
   EXPECT_EQ(store.Kind(), kind);
-  const velmora::testing::LoadedText loaded = velmora::testing::Loaded(raw);
+  const velmora::test::LoadedText loaded = velmora::test::Loaded(raw);
   EXPECT_TRUE(SameText(store.Text(), loaded.content));
   EXPECT_EQ(kind, loaded.utf8 ? TextKind::kUtf8 : TextKind::kEightBit);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     TextStore, TextStoreUnchangedTest,
-    ::testing::Values(UnchangedCase{"ReadInPieces", 3 * TextStore::kReadChunk, "\r\n"},
-                      UnchangedCase{"ReadInPiecesWithLineFeeds", 3 * TextStore::kReadChunk, "\n"},
-                      UnchangedCase{"InPlace", TextStore::kMapThreshold, "\r\n"},
-                      UnchangedCase{"InPlaceWithLineFeeds", TextStore::kMapThreshold, "\n"},
-                      UnchangedCase{"InPlaceWithCarriageReturns", TextStore::kMapThreshold, "\r"},
-                      UnchangedCase{"Utf8InPieces", 3 * TextStore::kReadChunk, "\n", "строка "},
-                      UnchangedCase{"Utf8InPlace", TextStore::kMapThreshold, "\r\n", "строка "},
-                      UnchangedCase{"Utf8WithMarkInPieces", 3 * TextStore::kReadChunk, "\r\n",
-                                    "строка ", "\xEF\xBB\xBF"},
-                      UnchangedCase{"Utf8WithMarkInPlace", TextStore::kMapThreshold, "\n",
-                                    "строка ", "\xEF\xBB\xBF"},
-                      UnchangedCase{"AsciiWithMarkInPlace", TextStore::kMapThreshold, "\r\n",
-                                    "line ", "\xEF\xBB\xBF"},
-                      UnchangedCase{"Utf16InPieces", 3 * TextStore::kReadChunk, "\r\n", "строка ",
-                                    "", true},
-                      UnchangedCase{"Utf16InPiecesWithLineFeeds", 3 * TextStore::kReadChunk, "\n",
-                                    "строка ", "", true}),
+    testing::Values(UnchangedCase{"ReadInPieces", 3 * TextStore::kReadChunk, "\r\n"},
+                    UnchangedCase{"ReadInPiecesWithLineFeeds", 3 * TextStore::kReadChunk, "\n"},
+                    UnchangedCase{"InPlace", TextStore::kMapThreshold, "\r\n"},
+                    UnchangedCase{"InPlaceWithLineFeeds", TextStore::kMapThreshold, "\n"},
+                    UnchangedCase{"InPlaceWithCarriageReturns", TextStore::kMapThreshold, "\r"},
+                    UnchangedCase{"Utf8InPieces", 3 * TextStore::kReadChunk, "\n", "строка "},
+                    UnchangedCase{"Utf8InPlace", TextStore::kMapThreshold, "\r\n", "строка "},
+                    UnchangedCase{"Utf8WithMarkInPieces", 3 * TextStore::kReadChunk, "\r\n",
+                                  "строка ", "\xEF\xBB\xBF"},
+                    UnchangedCase{"Utf8WithMarkInPlace", TextStore::kMapThreshold, "\n", "строка ",
+                                  "\xEF\xBB\xBF"},
+                    UnchangedCase{"AsciiWithMarkInPlace", TextStore::kMapThreshold, "\r\n", "line ",
+                                  "\xEF\xBB\xBF"},
+                    UnchangedCase{"Utf16InPieces", 3 * TextStore::kReadChunk, "\r\n", "строка ", "",
+                                  true},
+                    UnchangedCase{"Utf16InPiecesWithLineFeeds", 3 * TextStore::kReadChunk, "\n",
+                                  "строка ", "", true}),
     [](const auto& info) { return info.param.name; });
 
 // A text loaded after another, and whether the store had to change.
@@ -305,7 +306,7 @@ void PrintTo(const ReloadCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class TextStoreReloadTest : public ::testing::TestWithParam<ReloadCase> {};
+class TextStoreReloadTest : public testing::TestWithParam<ReloadCase> {};
 
 TEST_P(TextStoreReloadTest, ReplacesOnlyWhatDiffers) {
   const TempFolder folder;
@@ -325,7 +326,7 @@ TEST_P(TextStoreReloadTest, ReplacesOnlyWhatDiffers) {
 
 INSTANTIATE_TEST_SUITE_P(
     TextStore, TextStoreReloadTest,
-    ::testing::Values(
+    testing::Values(
         ReloadCase{"Same", "a\r\nb", "a\r\nb"},
         ReloadCase{"SameWithLineFeeds", "a\r\n\r\nb", "a\n\nb"},
         ReloadCase{"SameWithCarriageReturns", "a\r\n\r\nb\r\n", "a\r\rb\r"},
@@ -401,9 +402,9 @@ TEST(TextStoreTest, TheMappingOfADeletedTextIsLetGo) {
     store.LoadFromFile(name);  // the reload compares in place, through the mapping
   };
   loadTwice(path);
-  ASSERT_TRUE(velmora::testing::MapsFile(path));
+  ASSERT_TRUE(velmora::test::MapsFile(path));
   store.ReleaseFile();
-  EXPECT_FALSE(velmora::testing::MapsFile(path));
+  EXPECT_FALSE(velmora::test::MapsFile(path));
   EXPECT_EQ(store.Text(), raw);
 
   // Deleted while it is open under another name: the same file, with no link left.
@@ -411,9 +412,9 @@ TEST(TextStoreTest, TheMappingOfADeletedTextIsLetGo) {
   const int held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::unlink(path.c_str()), 0);
-  ASSERT_TRUE(velmora::testing::MapsFile(path));
+  ASSERT_TRUE(velmora::test::MapsFile(path));
   store.LoadFromFile("/proc/self/fd/" + std::to_string(held));
-  EXPECT_FALSE(velmora::testing::MapsFile(path));
+  EXPECT_FALSE(velmora::test::MapsFile(path));
   EXPECT_EQ(store.Text(), raw);
   ::close(held);
 }
@@ -462,7 +463,7 @@ void PrintTo(const BoundaryCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class TextStoreChunkBoundaryTest : public ::testing::TestWithParam<BoundaryCase> {};
+class TextStoreChunkBoundaryTest : public testing::TestWithParam<BoundaryCase> {};
 
 TEST_P(TextStoreChunkBoundaryTest, BreaksAcrossReadsAreNormalisedAndCompared) {
   std::string raw(TextStore::kReadChunk - 1, 'x');
@@ -484,14 +485,13 @@ TEST_P(TextStoreChunkBoundaryTest, BreaksAcrossReadsAreNormalisedAndCompared) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TextStore, TextStoreChunkBoundaryTest,
-                         ::testing::Values(BoundaryCase{"CarriageReturnThenLineFeed", "\r\nyy"},
-                                           BoundaryCase{"LoneCarriageReturn", "\ryy"},
-                                           BoundaryCase{"CarriageReturnThenCarriageReturn",
-                                                        "\r\ryy"},
-                                           BoundaryCase{"CarriageReturnEndsTheFile", "\r"},
-                                           BoundaryCase{"CarriageReturnThenZeroByte", "\r\0yy"s},
-                                           BoundaryCase{"LoneLineFeedAfterTheBoundary", "x\nyy"},
-                                           BoundaryCase{"LineFeedsOnBothSides", "\n\nyy"}),
+                         testing::Values(BoundaryCase{"CarriageReturnThenLineFeed", "\r\nyy"},
+                                         BoundaryCase{"LoneCarriageReturn", "\ryy"},
+                                         BoundaryCase{"CarriageReturnThenCarriageReturn", "\r\ryy"},
+                                         BoundaryCase{"CarriageReturnEndsTheFile", "\r"},
+                                         BoundaryCase{"CarriageReturnThenZeroByte", "\r\0yy"s},
+                                         BoundaryCase{"LoneLineFeedAfterTheBoundary", "x\nyy"},
+                                         BoundaryCase{"LineFeedsOnBothSides", "\n\nyy"}),
                          [](const auto& info) { return info.param.name; });
 
 // Rewrites a normal text with each break as CR LF, CR or LF at random, avoiding a CR break
@@ -551,7 +551,8 @@ TEST(TextStoreTest, RandomTextsOverSeveralReadsMatchTheReference) {
 // what the file made.
 TEST(TextStoreTest, LineFeedTextsWithACarriageReturnOrZeroAnywhereAreComparedExactly) {
   std::string base;
-  for (int i = 0; base.size() < 3000; ++i) base += std::string(1 + i % 70, 'a' + i % 26) + "\n";
+  for (int i = 0; base.size() < 3000; ++i)
+    base += std::string(1 + i % 70, static_cast<char>('a' + i % 26)) + "\n";
   const TempFolder folder;
   const std::string basePath = folder.Write("base.txt", base);
   for (std::size_t at : {0, 1, 31, 32, 62, 63, 64, 65, 127, 128, 129, 1000, 2047}) {
@@ -612,7 +613,7 @@ TEST(TextStoreTest, RandomBreaksOfALargeTextAreComparedInPlace) {
 }
 
 // A failed load names the file by its full path and leaves the store as it was.
-class TextStoreFailureTest : public ::testing::Test {
+class TextStoreFailureTest : public testing::Test {
  protected:
   void SetUp() override {
     store_.SetText("keep\r\nme");
@@ -669,13 +670,13 @@ TEST_F(TextStoreFailureTest, RelativePathIsReportedInFull) {
 // Root reads any file whatever its permission bits, so the unreadable file is met as an
 // ordinary user.
 TEST(TextStoreUserTest, UnreadableFile) {
-  const velmora::testing::UserFolder folder;
+  const velmora::test::UserFolder folder;
   const std::string readable = folder.Path("readable.txt");
   const std::string path = folder.Path("text.txt");
   std::ofstream(readable, std::ios::binary) << "keep\r\nme";
   std::ofstream(path, std::ios::binary) << "secret\r\n";
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-  velmora::testing::AsUser([&] {
+  velmora::test::AsUser([&] {
     TextStore store;
     store.LoadFromFile(readable);
     EXPECT_EQ(ErrorOf([&] { store.LoadFromFile(path); }),
@@ -697,7 +698,7 @@ void PrintTo(const CapacityCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class TextStoreCapacityTest : public ::testing::TestWithParam<CapacityCase> {
+class TextStoreCapacityTest : public testing::TestWithParam<CapacityCase> {
  protected:
   void Check(const std::function<void(TextStore&)>& load) {
     TextStore store(16);
@@ -727,7 +728,7 @@ TEST_P(TextStoreCapacityTest, SetText) {
 
 INSTANTIATE_TEST_SUITE_P(
     TextStore, TextStoreCapacityTest,
-    ::testing::Values(
+    testing::Values(
         CapacityCase{"Exactly", "keep", std::string(16, 'a'), true},
         CapacityCase{"OneByteOver", "keep", std::string(17, 'a'), false},
         CapacityCase{"OverOnceBreaksAreDoubled", "keep", "a\nb\nc\nd\ne\nf\n", false},
@@ -769,7 +770,7 @@ std::string LinesOfBytes(std::size_t size, const char* lineEnd) {
   return text;
 }
 
-class TextStoreOverCapacityTest : public ::testing::TestWithParam<OverCapacityCase> {};
+class TextStoreOverCapacityTest : public testing::TestWithParam<OverCapacityCase> {};
 
 // A text that cannot fit is refused as soon as its bytes read so far show it, building
 // nothing and holding no more memory than before; refused again, unchanged, without a byte
@@ -820,7 +821,7 @@ TEST_P(TextStoreOverCapacityTest, IsRefusedWithoutBeingBuiltAndAgainWithoutBeing
 
 INSTANTIATE_TEST_SUITE_P(
     TextStore, TextStoreOverCapacityTest,
-    ::testing::Values(
+    testing::Values(
         // 1.5 GiB, sparse: text at its start, then a hole, which would end the text.
         OverCapacityCase{"SparseWithTextBeforeTheHole",
                          [](int fd) {
@@ -838,7 +839,7 @@ INSTANTIATE_TEST_SUITE_P(
             [](int fd) {
               WriteAt(
                   fd,
-                  velmora::testing::Utf16WithMark(
+                  velmora::test::Utf16WithMark(
                       u"a line of the text\n" + std::u16string(kSmallCapacity + 1, u'a'), false),
                   0);
             },
@@ -858,11 +859,11 @@ TEST(TextStoreTest, WhetherATextFitsIsToldToTheByte) {
     while (raw.size() < size) raw += pieces[random() % std::size(pieces)];
     if (round % 5 == 1) raw[raw.size() - 1 - random() % 200] = '\0';
     if (round % 5 == 2) raw.insert(TextStore::kReadChunk % raw.size(), 1, '\0');
-    if (round % 7 == 3) raw = "\xEF\xBB\xBF" + raw;
+    if (round % 7 == 3) raw.insert(0, "\xEF\xBB\xBF");
     if (round % 7 == 4)
-      raw = velmora::testing::Utf16WithMark(std::u16string(raw.begin(), raw.end()), round % 2 == 0);
+      raw = velmora::test::Utf16WithMark(std::u16string(raw.begin(), raw.end()), round % 2 == 0);
     const std::string path = folder.Write("text.txt", raw);
-    const std::size_t length = velmora::testing::Loaded(raw).content.size();
+    const std::size_t length = velmora::test::Loaded(raw).content.size();
     if (length == 0) continue;
     TextStore exact(length);
     EXPECT_EQ(ErrorOf([&] { exact.LoadFromFile(path); }), "(no error)") << "round " << round;

@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +20,7 @@
 #include <filesystem>
 #include <string_view>
 
-namespace velmora::testing {
+namespace velmora::test {
 
 namespace {
 
@@ -29,7 +29,7 @@ constexpr unsigned kChildSeconds = 60;
 
 // One assertion result on its way from the child to the parent.
 struct Part {
-  std::int32_t type = 0;  // a ::testing::TestPartResult::Type
+  std::int32_t type = 0;  // a testing::TestPartResult::Type
   std::int32_t line = -1;
   std::string file;
   std::string message;
@@ -60,7 +60,7 @@ void Send(int fd, const Part& part) {
 }
 
 void SendFailure(int fd, const std::string& message) {
-  Send(fd, {::testing::TestPartResult::kFatalFailure, __LINE__, __FILE__, message});
+  Send(fd, {testing::TestPartResult::kFatalFailure, __LINE__, __FILE__, message});
 }
 
 // Reads what the child sent, up to the end of the pipe.
@@ -104,8 +104,8 @@ std::vector<Part> Receive(int fd) {
     SendFailure(out, std::string("cannot drop to uid 65534: ") + std::strerror(errno));
     ::_exit(1);
   }
-  const ::testing::TestResult* result =
-      ::testing::UnitTest::GetInstance()->current_test_info()->result();
+  const testing::TestResult* result =
+      testing::UnitTest::GetInstance()->current_test_info()->result();
   const int before = result->total_part_count();
   try {
     body();
@@ -115,7 +115,7 @@ std::vector<Part> Receive(int fd) {
     SendFailure(out, "the child raised an exception of unknown type");
   }
   for (int i = before; i < result->total_part_count(); ++i) {
-    const ::testing::TestPartResult& part = result->GetTestPartResult(i);
+    const testing::TestPartResult& part = result->GetTestPartResult(i);
     Send(out, {static_cast<std::int32_t>(part.type()), part.line_number(),
                part.file_name() ? part.file_name() : "", part.message()});
   }
@@ -161,10 +161,10 @@ void AsUser(const std::function<void()>& body, const std::vector<gid_t>& groups)
   bool skipped = false;
   std::string skipMessage;
   for (const Part& part : parts) {
-    if (part.type == ::testing::TestPartResult::kSkip) {
+    if (part.type == testing::TestPartResult::kSkip) {
       skipped = true;
       skipMessage = part.message;
-    } else if (part.type != ::testing::TestPartResult::kSuccess) {
+    } else if (part.type != testing::TestPartResult::kSuccess) {
       ADD_FAILURE_AT(part.file.c_str(), part.line) << UserTag() << part.message;
     }
   }
@@ -192,7 +192,7 @@ bool ReachableByOthers(const std::string& path) {
 }
 
 UserFolder::UserFolder() {
-  std::string parent = ::testing::TempDir();
+  std::string parent = testing::TempDir();
   if (!ReachableByOthers(parent)) parent = "/tmp";
   if (parent.empty() || parent.back() != '/') parent += '/';
   std::string pattern = parent + "velmora-user-XXXXXX";
@@ -221,4 +221,4 @@ std::string UserFolder::Path(const std::string& name) const {
   return name.empty() ? path_ : path_ + "/" + name;
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::test

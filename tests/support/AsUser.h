@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-namespace velmora::testing {
+namespace velmora::test {
 
 inline constexpr uid_t kUserId = 65534;
 inline constexpr gid_t kUserGroup = 65534;
@@ -70,4 +70,4 @@ class UserFolder {
 // Whether others may pass through every folder from the root to `path`.
 bool ReachableByOthers(const std::string& path);
 
-}  // namespace velmora::testing
+}  // namespace velmora::test

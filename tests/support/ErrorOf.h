@@ -8,7 +8,7 @@
 
 #include "store/Error.h"
 
-namespace velmora::testing {
+namespace velmora::test {
 
 // Runs `action` and returns the message of the velmora::Error it raised.
 inline std::string ErrorOf(const std::function<void()>& action) {
@@ -20,4 +20,4 @@ inline std::string ErrorOf(const std::function<void()>& action) {
   return "(no error)";
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::test

@@ -15,7 +15,7 @@
 #include "Unit1/Unit1.h"
 #include "Unit2/Unit2.h"
 
-namespace velmora::testing {
+namespace velmora::test {
 
 void RecordingPresenter::Open(const QString& title, const QString& text, const QString& alternative,
                               std::function<void(kit::ReportButton)> closed) {
@@ -76,7 +76,7 @@ TempFolder::~TempFolder() {
 }
 
 std::string TempFolder::Write(const std::string& name, const std::string& bytes) const {
-  const std::string path = path_ + name;
+  std::string path = path_ + name;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream(path, std::ios::binary) << bytes;
   return path;
@@ -208,4 +208,4 @@ std::vector<std::string> AppFixture::ReportTexts() const {
   return texts;
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::test

@@ -19,7 +19,7 @@
 #include "kit/forms/Seams.h"
 #include "kit/time/ManualClock.h"
 
-namespace velmora::testing {
+namespace velmora::test {
 
 // Records every report; a test closes the open box when it likes.
 class RecordingPresenter final : public kit::ReportPresenter {
@@ -115,7 +115,7 @@ class KeepCurrentDirectory {
 
 // An application on the manual clock with scripted seams. Windows are made by
 // the test (MakeWindows) once it has put files into the program folder.
-class AppFixture : public ::testing::Test {
+class AppFixture : public testing::Test {
  public:
   // Deletes both windows, the display first, and forgets them; open to tests
   // that make the windows without this fixture.
@@ -163,4 +163,4 @@ class AppFixture : public ::testing::Test {
   KeepCurrentDirectory keepCwd_;
 };
 
-}  // namespace velmora::testing
+}  // namespace velmora::test

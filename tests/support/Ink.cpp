@@ -4,7 +4,7 @@
 
 #include <QPainter>
 
-namespace velmora::testing {
+namespace velmora::test {
 
 QImage Render(QWidget& widget, QColor background) {
   QImage image(widget.size(), QImage::Format_RGB32);
@@ -35,4 +35,4 @@ int CountColour(const QImage& image, const QRect& area, QRgb colour) {
   return count;
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::test

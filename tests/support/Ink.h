@@ -8,7 +8,7 @@
 #include <QRect>
 #include <QWidget>
 
-namespace velmora::testing {
+namespace velmora::test {
 
 // The widget and its children as they paint themselves, over `background`
 // where nothing paints.
@@ -21,4 +21,4 @@ QRect InkBounds(const QImage& image, const QRect& area, QRgb background);
 // How many pixels of `area` have exactly the colour.
 int CountColour(const QImage& image, const QRect& area, QRgb colour);
 
-}  // namespace velmora::testing
+}  // namespace velmora::test

@@ -10,7 +10,7 @@
 
 #include "jpeg/JpegEncoder.h"
 
-namespace velmora::testing {
+namespace velmora::test {
 
 namespace {
 
@@ -43,7 +43,7 @@ Bytes Encode(int width, int height, const std::function<Components(int x, int y)
   return jpeg::EncodeJpeg(settings, [&](int y, unsigned char* row) {
     for (int x = 0; x < width; ++x) {
       const Components pixel = paint(x, y);
-      std::copy_n(pixel.begin(), components, row + x * components);
+      std::copy_n(pixel.begin(), components, row + static_cast<std::ptrdiff_t>(x) * components);
     }
   });
 }
@@ -162,11 +162,12 @@ Bytes LargeFlat(int width, int height, bool progressive, bool fullChroma) {
   return jpeg::EncodeJpeg(settings, [&](int y, unsigned char* row) {
     for (int x = 0; x < width; ++x) {
       const bool inSquare = x < square && y < square;
-      row[x * 3] = inSquare ? 250 : 30;
-      row[x * 3 + 1] = inSquare ? 20 : 90;
-      row[x * 3 + 2] = inSquare ? 20 : 200;
+      unsigned char* rgb = row + 3 * static_cast<std::ptrdiff_t>(x);
+      rgb[0] = inSquare ? 250 : 30;
+      rgb[1] = inSquare ? 20 : 90;
+      rgb[2] = inSquare ? 20 : 200;
     }
   });
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::test

@@ -13,7 +13,7 @@
 // jpeglib.h expects size_t and FILE to be declared before it.
 #include <jpeglib.h>
 
-namespace velmora::testing {
+namespace velmora::test {
 
 using Bytes = std::vector<unsigned char>;
 // The components of one pixel as the compressor takes them (1, 3 or 4 used).
@@ -75,4 +75,4 @@ Bytes WithIccProfile(Bytes jpeg, const QByteArray& profile, int parts = 1);
 // corner (an eighth of the shorter side), painted row by row with little cost.
 Bytes LargeFlat(int width, int height, bool progressive, bool fullChroma);
 
-}  // namespace velmora::testing
+}  // namespace velmora::test

@@ -11,7 +11,7 @@
 
 #include "store/text/Unicode.h"
 
-namespace velmora::testing {
+namespace velmora::test {
 
 // Every break (CR LF, lone CR, lone LF) made CR LF, and the text ended at a zero byte.
 inline std::string Normalised(std::string_view raw) {
@@ -196,4 +196,4 @@ inline LoadedText Loaded(std::string_view raw) {
   return {valid && TellsItsUtf8(text), std::move(text)};
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::test

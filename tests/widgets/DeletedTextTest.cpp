@@ -15,7 +15,7 @@
 namespace velmora {
 namespace {
 
-class DeletedTextTest : public testing::AppFixture {};
+class DeletedTextTest : public test::AppFixture {};
 
 TEST_F(DeletedTextTest, ClosingTheDisplayLetsGoOfTheText) {
   std::string text;
@@ -30,9 +30,9 @@ TEST_F(DeletedTextTest, ClosingTheDisplayLetsGoOfTheText) {
   ASSERT_EQ(Form2->Caption(), path);
   EXPECT_EQ(Shown(2), (Lines{"0 line", "1 line"}));  // the second tick reloads in place
   std::filesystem::remove(path);
-  ASSERT_TRUE(testing::MapsFile(path));  // listed as deleted, its space still held
+  ASSERT_TRUE(test::MapsFile(path));  // listed as deleted, its space still held
   Form2->Close();
-  EXPECT_FALSE(testing::MapsFile(path));
+  EXPECT_FALSE(test::MapsFile(path));
   EXPECT_EQ(Form1->Memo1->Lines().Line(1), "1 line");  // the text stays in the store
 }
 

@@ -29,18 +29,18 @@ namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::AppFixture;
+using test::AppFixture;
 
 // The windows of the program on the manual clock with scripted dialogs, and the real report.
-class ErrorBoxTest : public ::testing::Test {
+class ErrorBoxTest : public testing::Test {
  protected:
   ErrorBoxTest() {
     folder.MakeFolder("To_read");
     kit::Seams seams;
     seams.scheduler = std::make_unique<kit::ManualClock>();
-    seams.random = std::make_unique<testing::ScriptedRandom>();
-    seams.dialogs = std::make_unique<testing::ScriptedDialogs>();
-    seams.screen = std::make_unique<testing::FixedScreen>(96);
+    seams.random = std::make_unique<test::ScriptedRandom>();
+    seams.dialogs = std::make_unique<test::ScriptedDialogs>();
+    seams.screen = std::make_unique<test::FixedScreen>(96);
     seams.programFolder = folder.Path();
     app = std::make_unique<kit::TApplication>(std::move(seams));
   }
@@ -88,8 +88,8 @@ class ErrorBoxTest : public ::testing::Test {
     Settle();
   }
 
-  testing::KeepCurrentDirectory keepCwd;
-  testing::TempFolder folder;
+  test::KeepCurrentDirectory keepCwd;
+  test::TempFolder folder;
   std::unique_ptr<kit::TApplication> app;
 };
 

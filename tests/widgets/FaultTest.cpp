@@ -28,7 +28,7 @@ namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadFile;
+using test::ReadFile;
 
 // Holds an exclusive lock on a file, as a writer that shares the store's
 // locking would while it rewrites the file.
@@ -50,7 +50,7 @@ class WriterLock {
   int fd_;
 };
 
-class FaultTest : public testing::AppFixture {
+class FaultTest : public test::AppFixture {
  protected:
   std::string ReadingFolder() const { return folder.Path() + "To_read"; }
   static std::string CannotOpen(const std::string& path, const std::string& reason) {
@@ -247,7 +247,7 @@ TEST_F(FaultTest, AnAutoTextThatTurnsIntoSomethingElseIsReportedOrReadAsEmptyAnd
 // repeats of its own message, another waits its turn, and none is lost.
 TEST_F(FaultTest, AReportRepeatedWhileItsBoxIsOpenIsCountedAndAnotherWaitsItsTurn) {
   const std::string text = WriteText("a.txt", "a1\r\na2\r\n");
-  const testing::Bytes picture = testing::Flat(40, 40);
+  const test::Bytes picture = test::Flat(40, 40);
   folder.Write("mandals/1.jpg", picture);
   MakeWindows();
   SetMode(0);
@@ -293,11 +293,11 @@ void PrintTo(const MissingFolderCase& c, std::ostream* out) {
 }
 
 class MissingReadingFolderTest : public FaultTest,
-                                 public ::testing::WithParamInterface<MissingFolderCase> {};
+                                 public testing::WithParamInterface<MissingFolderCase> {};
 
 TEST_P(MissingReadingFolderTest, IsReportedAndTheRunBeginsWhenTheFolderComes) {
   const MissingFolderCase& c = GetParam();
-  testing::TempFolder work;
+  test::TempFolder work;
   work.Write("here.txt", "");
   fs::remove_all(ReadingFolder());
   if (c.fileInItsPlace) folder.Write("To_read", "not a folder");
@@ -322,8 +322,8 @@ TEST_P(MissingReadingFolderTest, IsReportedAndTheRunBeginsWhenTheFolderComes) {
 
 INSTANTIATE_TEST_SUITE_P(
     FaultTest, MissingReadingFolderTest,
-    ::testing::Values(MissingFolderCase{"Missing", false, "No such file or directory"},
-                      MissingFolderCase{"FileInItsPlace", true, "Not a directory"}),
+    testing::Values(MissingFolderCase{"Missing", false, "No such file or directory"},
+                    MissingFolderCase{"FileInItsPlace", true, "Not a directory"}),
     [](const auto& info) { return std::string(info.param.id); });
 
 // A picture replaced between two flashes: the run start prepared the old
@@ -331,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
 class PictureFaultTest : public FaultTest {
  protected:
   std::string PicturePath() const { return folder.Path() + "mandals/1.jpg"; }
-  void WritePicture(const testing::Bytes& bytes) { folder.Write("mandals/1.jpg", bytes); }
+  void WritePicture(const test::Bytes& bytes) { folder.Write("mandals/1.jpg", bytes); }
   QRgb CentrePixel() const {
     const QImage shown = Form2->Panel1->Widget().grab().toImage();
     return shown.pixel(Form2->Image1->Widget().geometry().center());
@@ -342,29 +342,29 @@ class PictureFaultTest : public FaultTest {
   }
 };
 
-testing::Bytes BytesOf(const std::string& text) {
-  return testing::Bytes(text.begin(), text.end());
+test::Bytes BytesOf(const std::string& text) {
+  return test::Bytes(text.begin(), text.end());
 }
 
 // `jpeg` followed by bytes after its end marker, which decoders never read,
 // up to `size` bytes in all.
-testing::Bytes PaddedTo(testing::Bytes jpeg, std::size_t size) {
+test::Bytes PaddedTo(test::Bytes jpeg, std::size_t size) {
   if (jpeg.size() < size) jpeg.resize(size, 0);
   return jpeg;
 }
 
 TEST_F(PictureFaultTest, APictureReplacedBetweenTwoFlashesIsReadAnew) {
-  const testing::Bytes wideRed = testing::Flat(80, 40, {230, 20, 20, 0});
-  const testing::Bytes tallGreen = testing::Flat(40, 80, {20, 230, 20, 0});
+  const test::Bytes wideRed = test::Flat(80, 40, {230, 20, 20, 0});
+  const test::Bytes tallGreen = test::Flat(40, 80, {20, 230, 20, 0});
   const std::size_t size = std::max(wideRed.size(), tallGreen.size());
-  const testing::Bytes original = PaddedTo(wideRed, size);
-  const testing::Bytes scan = testing::Encode(40, 80, [](int, int) {
-    return testing::Components{20, 230, 20, 0};
+  const test::Bytes original = PaddedTo(wideRed, size);
+  const test::Bytes scan = test::Encode(40, 80, [](int, int) {
+    return test::Components{20, 230, 20, 0};
   });
-  const std::size_t scanStart = testing::FirstScan(scan);
+  const std::size_t scanStart = test::FirstScan(scan);
   struct Case {
     const char* name;
-    testing::Bytes replacement;
+    test::Bytes replacement;
     bool byRename;
     bool keepTimes;  // the old modification time put back, as a copy that keeps times does
     bool valid;
@@ -377,7 +377,7 @@ TEST_F(PictureFaultTest, APictureReplacedBetweenTwoFlashesIsReadAnew) {
       {"another picture of the same size with the old times", PaddedTo(tallGreen, size), false,
        true, true},
       {"another picture cut short",
-       testing::CutAt(scan, scanStart + (scan.size() - scanStart) * 3 / 4), false, false, true},
+       test::CutAt(scan, scanStart + (scan.size() - scanStart) * 3 / 4), false, false, true},
   };
   WriteText("a.txt", "text\r\n");
   MakeWindows();
@@ -433,7 +433,7 @@ void PrintTo(const UnwritableCase& c, std::ostream* out) {
 }
 
 class UnwritableSettingsTest : public FaultTest,
-                               public ::testing::WithParamInterface<UnwritableCase> {};
+                               public testing::WithParamInterface<UnwritableCase> {};
 
 TEST_P(UnwritableSettingsTest, TheCloseIsRefusedUntilTheFileIsWritableAgain) {
   const std::string config = folder.Path() + "Config.ini";
@@ -476,8 +476,8 @@ TEST_P(UnwritableSettingsTest, TheCloseIsRefusedUntilTheFileIsWritableAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FaultTest, UnwritableSettingsTest,
-                         ::testing::Values(UnwritableCase{"ReadOnly", false},
-                                           UnwritableCase{"LinkToReadOnly", true}),
+                         testing::Values(UnwritableCase{"ReadOnly", false},
+                                         UnwritableCase{"LinkToReadOnly", true}),
                          [](const auto& info) { return std::string(info.param.id); });
 
 }  // namespace

@@ -20,16 +20,16 @@
 namespace velmora {
 namespace {
 
-using testing::Bytes;
+using test::Bytes;
 
-class FlasherTest : public testing::AppFixture {
+class FlasherTest : public test::AppFixture {
  protected:
   void WritePicture(int number, const Bytes& bytes) {
     folder.Write("mandals/" + std::to_string(number) + ".jpg", bytes);
   }
   void SetUp() override {
-    WritePicture(1, testing::Flat(80, 40, {250, 0, 0, 0}));
-    WritePicture(2, testing::Flat(40, 80, {0, 0, 250, 0}));
+    WritePicture(1, test::Flat(80, 40, {250, 0, 0, 0}));
+    WritePicture(2, test::Flat(40, 80, {0, 0, 250, 0}));
     WriteText("a.txt", "line\r\n");
     MakeWindows();
     Form1->Memo1->Lines().SetText("text\r\n");
@@ -164,14 +164,14 @@ TEST_F(FlasherTest, APictureThatFailsToDecodeIsReportedAgainAtEachFlash) {
 
 TEST_F(FlasherTest, ATruncatedPictureIsDrawnAndABombIsRefused) {
   // Green above, blue below; cut through the blue half.
-  const Bytes whole = testing::Encode(64, 64, [](int x, int y) {
-    return y < 32 ? testing::Components{0, 200, 0, 0}
-                  : testing::Components{0, 0, static_cast<unsigned char>(100 + (x * y) % 150), 0};
+  const Bytes whole = test::Encode(64, 64, [](int x, int y) {
+    return y < 32 ? test::Components{0, 200, 0, 0}
+                  : test::Components{0, 0, static_cast<unsigned char>(100 + (x * y) % 150), 0};
   });
-  const std::size_t scan = testing::FirstScan(whole);
-  WritePicture(1, testing::CutAt(whole, scan + (whole.size() - scan) * 3 / 4));
+  const std::size_t scan = test::FirstScan(whole);
+  WritePicture(1, test::CutAt(whole, scan + (whole.size() - scan) * 3 / 4));
   // A header that claims 65000 × 65000 pixels.
-  WritePicture(2, testing::WithClaimedSize(testing::Flat(16, 16), 65000, 65000));
+  WritePicture(2, test::WithClaimedSize(test::Flat(16, 16), 65000, 65000));
   Start();
   PictureTick(0);
   EXPECT_TRUE(Flashing());
@@ -189,8 +189,8 @@ TEST_F(FlasherTest, ATruncatedPictureIsDrawnAndABombIsRefused) {
 
 TEST_F(FlasherTest, PicturesFitTheAreaInsideThePanelsBevelCentredOnThePanelsColour) {
   Form1->Label2->SetColor(kit::clWhite);
-  WritePicture(1, testing::Flat(800, 400, {250, 0, 0, 0}));
-  WritePicture(2, testing::Flat(400, 800, {0, 0, 250, 0}));
+  WritePicture(1, test::Flat(800, 400, {250, 0, 0, 0}));
+  WritePicture(2, test::Flat(400, 800, {0, 0, 250, 0}));
   Start();
   ProcessEvents();
   Form2->SetWindowState(kit::TWindowState::wsNormal);
@@ -227,22 +227,22 @@ TEST_F(FlasherTest, PicturesFitTheAreaInsideThePanelsBevelCentredOnThePanelsColo
 
 // The real event loop with the event loop's own timers: a flash is painted
 // in the panel and the text returns after the hide tick.
-class FlasherOnTheEventLoop : public ::testing::Test {
+class FlasherOnTheEventLoop : public testing::Test {
  protected:
-  testing::TempFolder folder;
-  testing::KeepCurrentDirectory keepCwd;
+  test::TempFolder folder;
+  test::KeepCurrentDirectory keepCwd;
 };
 
 TEST_F(FlasherOnTheEventLoop, AFlashIsPaintedAndTheTextComesBack) {
   folder.MakeFolder("To_read");
   folder.Write("To_read/a.txt", "some text\r\n");
-  const Bytes picture = testing::Flat(64, 64, {250, 0, 0, 0});
+  const Bytes picture = test::Flat(64, 64, {250, 0, 0, 0});
   folder.Write("mandals/1.jpg", picture);
   kit::Seams seams;
-  auto random = std::make_unique<testing::ScriptedRandom>();
+  auto random = std::make_unique<test::ScriptedRandom>();
   random->next = {0};
   seams.random = std::move(random);
-  seams.report = std::make_unique<testing::RecordingPresenter>();
+  seams.report = std::make_unique<test::RecordingPresenter>();
   seams.programFolder = folder.Path();
   kit::TApplication app(std::move(seams));
   app.CreateForm(Form1);
@@ -275,7 +275,7 @@ TEST_F(FlasherOnTheEventLoop, AFlashIsPaintedAndTheTextComesBack) {
   EXPECT_GT(qRed(during.pixel(centre)), 200);
   EXPECT_LT(qGreen(during.pixel(centre)), 60);
   EXPECT_TRUE(textBack);
-  testing::AppFixture::DeleteWindows();
+  test::AppFixture::DeleteWindows();
 }
 
 }  // namespace

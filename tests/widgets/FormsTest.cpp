@@ -67,7 +67,7 @@ QString CaptionOf(QWidget* widget) {
   return {};
 }
 
-class FormsTest : public testing::AppFixture {
+class FormsTest : public test::AppFixture {
  protected:
   void SetUp() override {
     WriteText("a.txt", "one\r\ntwo\r\n");
@@ -280,7 +280,7 @@ TEST_F(FormsTest, ClosingTheSettingsWindowWithTheDisplayOpenEndsTheProgram) {
   EXPECT_EQ(app->Run(), 0);
   EXPECT_TRUE(displayOpen);
   EXPECT_FALSE(Form1->isVisible());
-  EXPECT_NE(testing::ReadFile(folder.Path() + "Config.ini"), "") << "the settings were not saved";
+  EXPECT_NE(test::ReadFile(folder.Path() + "Config.ini"), "") << "the settings were not saved";
 }
 
 TEST_F(FormsTest, TheSampleLabelDrawsItsCaptionCentredAtItsTopWithTabsExpanded) {
@@ -298,7 +298,7 @@ TEST_F(FormsTest, TheSampleLabelDrawsItsCaptionCentredAtItsTopWithTabsExpanded) 
     SCOPED_TRACE(c.caption);
     Form1->Label2->SetCaption(std::string_view(c.caption));
     const QImage shown = Form1->Label2->Widget().grab().toImage();
-    const QRect ink = testing::InkBounds(shown, shown.rect(), white);
+    const QRect ink = test::InkBounds(shown, shown.rect(), white);
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_NEAR((ink.left() + ink.right() + 1) / 2.0, middle, 2.0);
     EXPECT_GE(ink.width(), c.minInkWidth);
@@ -322,7 +322,7 @@ TEST_F(FormsTest, TheFirstShowingOfTheDisplayIsMaximisedToTheScreen) {
 namespace velmora {
 namespace {
 
-class StartUpTest : public testing::AppFixture {};
+class StartUpTest : public test::AppFixture {};
 
 TEST_F(StartUpTest, TheListingReadsTheReadingFolderAndMakesItCurrent) {
   WriteText("b.txt", "");

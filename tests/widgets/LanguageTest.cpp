@@ -81,12 +81,12 @@ const std::vector<Words>& Languages() {
 }
 
 // The windows made under a locale.
-class LanguageTest : public testing::AppFixture {
+class LanguageTest : public test::AppFixture {
  protected:
   explicit LanguageTest(const QLocale& locale) : AppFixture(locale) {}
 };
 
-class WordsTest : public LanguageTest, public ::testing::WithParamInterface<Words> {
+class WordsTest : public LanguageTest, public testing::WithParamInterface<Words> {
  protected:
   WordsTest() : LanguageTest(GetParam().locale) {}
 };
@@ -138,7 +138,7 @@ TEST_P(WordsTest, AReportOfARefusedCloseOffersTheWayOutInTheLanguage) {
   report->CloseBox();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, WordsTest, ::testing::ValuesIn(Languages()),
+INSTANTIATE_TEST_SUITE_P(Languages, WordsTest, testing::ValuesIn(Languages()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Every text a window shows of itself: its title, its buttons, group boxes and labels.
@@ -199,7 +199,7 @@ QStringList ButtonTexts(const QWidget& window) {
 
 // The dialogs, made by the program's application object in English; a test puts the
 // translations of another language above its own, which Qt then asks first.
-using DialogWordsTest = testing::AppFixture;
+using DialogWordsTest = test::AppFixture;
 
 TEST_F(DialogWordsTest, TheFontDialogSpeaksTheProgramsLanguage) {
   const kit::Translations russian(kRussian);
@@ -293,7 +293,7 @@ void PrintTo(const LayoutKey& key, std::ostream* out) {
   *out << key.name;
 }
 
-class KeyByKeyTest : public testing::AppFixture, public ::testing::WithParamInterface<LayoutKey> {
+class KeyByKeyTest : public test::AppFixture, public testing::WithParamInterface<LayoutKey> {
  protected:
   void SetUp() override {
     MakeWindows();
@@ -316,17 +316,17 @@ TEST_P(KeyByKeyTest, TheIKeyTogglesTheProgressLineOnAnyLayout) {
 // Scan code 31 is the key I; 32 is O.
 INSTANTIATE_TEST_SUITE_P(
     Layouts, KeyByKeyTest,
-    ::testing::Values(LayoutKey{"Us", Qt::Key_I, "i", 31, true},
-                      LayoutKey{"UsShifted", Qt::Key_I, "I", 31, true},
-                      LayoutKey{"Cyrillic", 0x428, "ш", 31, true},
-                      LayoutKey{"CyrillicShifted", 0x428, "Ш", 31, true},
-                      LayoutKey{"Greek", 0x399, "ι", 31, true},
-                      LayoutKey{"CyrillicOtherKey", 0x429, "щ", 32, false},
-                      LayoutKey{"CyrillicWithoutScanCode", 0x428, "ш", 0, false},
-                      // A Latin layout's letter is the letter, wherever its key lies (Dvorak's
-                      // I is the US layout's G), and another Latin letter on the key is not I.
-                      LayoutKey{"DvorakI", Qt::Key_I, "i", 42, true},
-                      LayoutKey{"LatinOtherLetter", Qt::Key_Odiaeresis, "ö", 31, false}),
+    testing::Values(LayoutKey{"Us", Qt::Key_I, "i", 31, true},
+                    LayoutKey{"UsShifted", Qt::Key_I, "I", 31, true},
+                    LayoutKey{"Cyrillic", 0x428, "ш", 31, true},
+                    LayoutKey{"CyrillicShifted", 0x428, "Ш", 31, true},
+                    LayoutKey{"Greek", 0x399, "ι", 31, true},
+                    LayoutKey{"CyrillicOtherKey", 0x429, "щ", 32, false},
+                    LayoutKey{"CyrillicWithoutScanCode", 0x428, "ш", 0, false},
+                    // A Latin layout's letter is the letter, wherever its key lies (Dvorak's
+                    // I is the US layout's G), and another Latin letter on the key is not I.
+                    LayoutKey{"DvorakI", Qt::Key_I, "i", 42, true},
+                    LayoutKey{"LatinOtherLetter", Qt::Key_Odiaeresis, "ö", 31, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LatinCharacterTest, ALetterOfAnotherScriptIsTheUsLayoutsLetterOfItsKey) {

@@ -75,7 +75,7 @@ long ResidentKilobytes() {
 struct Picture {
   int width;
   int height;
-  testing::Components colour;
+  test::Components colour;
 };
 
 // Picture 2 takes turns between two shapes, so a flash shows which one was read.
@@ -87,7 +87,7 @@ constexpr int kStepsPerMinute = 60'000 / kStepMs;
 constexpr int kTicksPerStep = kStepMs / 100;
 constexpr int kPictureChangeMinutes = 5;
 
-class LongRunTest : public testing::AppFixture {
+class LongRunTest : public test::AppFixture {
  protected:
   // The text of minute m: its number of lines, between 2 and 98, changes from
   // one minute to the next and repeats every hour, so that the store holds the
@@ -96,6 +96,7 @@ class LongRunTest : public testing::AppFixture {
     const int minuteOfHour = m % 60;
     const int count = 2 + (minuteOfHour * 37) % 97;
     std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
       lines.push_back("minute " + std::to_string(minuteOfHour) + " line " + std::to_string(i));
     }
@@ -115,7 +116,7 @@ class LongRunTest : public testing::AppFixture {
   }
 
   void WritePicture(int number, const Picture& picture) {
-    const testing::Bytes jpeg = testing::Flat(picture.width, picture.height, picture.colour);
+    const test::Bytes jpeg = test::Flat(picture.width, picture.height, picture.colour);
     folder.Write("mandals/" + std::to_string(number) + ".jpg", jpeg);
   }
 

@@ -21,9 +21,9 @@
 namespace velmora {
 namespace {
 
-using testing::Bytes;
+using test::Bytes;
 
-class PicturePreparationTest : public testing::AppFixture {
+class PicturePreparationTest : public test::AppFixture {
  protected:
   void SetUp() override {
     WriteText("a.txt", "line\r\n");
@@ -49,14 +49,14 @@ class PicturePreparationTest : public testing::AppFixture {
 // A large progressive picture, red in its top left corner, blue elsewhere: its
 // decode takes long enough that no result can be back before the run start ends.
 const Bytes& Large() {
-  static const Bytes large = testing::LargeFlat(6000, 4000, true, true);
+  static const Bytes large = test::LargeFlat(6000, 4000, true, true);
   return large;
 }
 
 TEST_F(PicturePreparationTest,
        ARunStartLeavesThePicturesToTheWorkerAndTheyComeBackThroughTheEventLoop) {
   WritePicture(1, Large());
-  WritePicture(2, testing::Flat(40, 80, {0, 0, 250, 0}));
+  WritePicture(2, test::Flat(40, 80, {0, 0, 250, 0}));
   Start();
   // Nothing is handed back outside the event loop.
   EXPECT_TRUE(Form2->Image1->Preparing());
@@ -92,8 +92,8 @@ TEST_F(PicturePreparationTest, AFlashBeforeItsPictureIsReadyWaitsForItAndShowsIt
 }
 
 TEST_F(PicturePreparationTest, AResizeHasThePicturesPreparedAgainForTheNewSize) {
-  WritePicture(1, testing::Flat(800, 400, {250, 0, 0, 0}));
-  WritePicture(2, testing::Flat(400, 800, {0, 0, 250, 0}));
+  WritePicture(1, test::Flat(800, 400, {250, 0, 0, 0}));
+  WritePicture(2, test::Flat(400, 800, {0, 0, 250, 0}));
   Start();
   ASSERT_TRUE(WaitForPreparations());
   Form2->SetWindowState(kit::TWindowState::wsNormal);
@@ -111,12 +111,12 @@ TEST_F(PicturePreparationTest, AResizeHasThePicturesPreparedAgainForTheNewSize) 
 }
 
 TEST_F(PicturePreparationTest, AChangedFileIsPreparedAgainAtTheNextLookAtTheFiles) {
-  WritePicture(1, testing::Flat(80, 40, {250, 0, 0, 0}));
+  WritePicture(1, test::Flat(80, 40, {250, 0, 0, 0}));
   Start();
   ASSERT_TRUE(WaitForPreparations());
   clock->Advance(1000);
   EXPECT_FALSE(Form2->Image1->Preparing());  // nothing changed, nothing to do
-  WritePicture(1, testing::Flat(40, 80, {0, 0, 250, 0}));
+  WritePicture(1, test::Flat(40, 80, {0, 0, 250, 0}));
   clock->Advance(1000);
   EXPECT_TRUE(Form2->Image1->Preparing());
   ASSERT_TRUE(WaitForPreparations());
@@ -159,7 +159,7 @@ TEST_F(PicturePreparationTest, ClosingTheProgramWhilePicturesArePreparedLeavesNo
   ProcessEvents();
   MakeWindows();
   Form1->Memo1->Lines().SetText("text\r\n");
-  WritePicture(1, testing::Flat(80, 40, {250, 0, 0, 0}));
+  WritePicture(1, test::Flat(80, 40, {250, 0, 0, 0}));
   Start();
   ASSERT_TRUE(WaitForPreparations());
   PictureTick(0);

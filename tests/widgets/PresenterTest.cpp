@@ -24,7 +24,7 @@
 namespace velmora {
 namespace {
 
-class PresenterTest : public testing::AppFixture {};
+class PresenterTest : public test::AppFixture {};
 
 TEST_F(PresenterTest, ManualTextsCycleThroughTheirLines) {
   struct Case {
@@ -181,7 +181,7 @@ TEST_F(PresenterTest, ModeSwitchesDuringARunTakeEffectAtTheNextTick) {
   const std::string a = WriteText("a.txt", "a1\r\na2\r\na3\r\n");
   const std::string manual = folder.Write("manual.txt", "m1\r\nm2\r\nm3\r\n");
   MakeWindows();
-  dialogs->open.push_back([&](kit::TOpenDialog& dialog) { return dialog.Confirm(manual); });
+  dialogs->open.emplace_back([&](kit::TOpenDialog& dialog) { return dialog.Confirm(manual); });
   Form1->BitBtn1->click();
   Start();
   EXPECT_EQ(Form2->Caption(), manual);
@@ -204,12 +204,12 @@ TEST_F(PresenterTest, ToAutoAfterAnotherFileWasConfirmedTheCaptionStillNamesTheR
   const std::string first = folder.Write("first.txt", "f1\r\nf2\r\nf3\r\nf4\r\n");
   const std::string second = folder.Write("second.txt", "s1\r\ns2\r\ns3\r\ns4\r\n");
   MakeWindows();
-  dialogs->open.push_back([&](kit::TOpenDialog& dialog) { return dialog.Confirm(first); });
+  dialogs->open.emplace_back([&](kit::TOpenDialog& dialog) { return dialog.Confirm(first); });
   Form1->BitBtn1->click();
   Start();
   EXPECT_EQ(Shown(1), (Lines{"f1"}));
   // Confirmed during the run: the store changes at once, the caption does not.
-  dialogs->open.push_back([&](kit::TOpenDialog& dialog) { return dialog.Confirm(second); });
+  dialogs->open.emplace_back([&](kit::TOpenDialog& dialog) { return dialog.Confirm(second); });
   Form1->BitBtn1->click();
   EXPECT_EQ(Form2->Caption(), first);
   EXPECT_EQ(Shown(1), (Lines{"s2"}));
@@ -250,7 +250,7 @@ TEST_F(PresenterTest, ChoicesChangedDuringARunWaitForTheNextRunStart) {
   QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
   QApplication::sendEvent(Form1->ColorBox1, &down);
   ASSERT_EQ(Form1->Label2->Color(), kit::clMaroon);
-  dialogs->font.push_back([](kit::TFontDialog& dialog) {
+  dialogs->font.emplace_back([](kit::TFontDialog& dialog) {
     kit::FontChoice choice;
     choice.face = "Liberation Serif";
     choice.height = -40;
@@ -357,7 +357,7 @@ class FailingDrawTest : public PresenterTest {
  protected:
   void StartWithAFailingDraw() {
     SetMode(0);
-    dialogs->open.push_back(
+    dialogs->open.emplace_back(
         [&](kit::TOpenDialog& dialog) { return dialog.Confirm("/nowhere/x.txt"); });
     Form1->BitBtn1->click();
     report->CloseBox();  // the load of the missing file failed
@@ -414,10 +414,10 @@ TEST_F(PresenterTest, OtherItemIndexesShowNothing) {
 // A busy machine may hold the event loop up for longer than an interval, and then the slots it
 // slept through are skipped. So a probe notes every moment the loop ran; each hold-up of 15 ms or
 // more excuses as many slots as it spans. Any other slot missed by the last tick is drift.
-class LineTimerOnTheEventLoop : public ::testing::Test {
+class LineTimerOnTheEventLoop : public testing::Test {
  protected:
-  testing::TempFolder folder;
-  testing::KeepCurrentDirectory keepCwd;
+  test::TempFolder folder;
+  test::KeepCurrentDirectory keepCwd;
 };
 
 TEST_F(LineTimerOnTheEventLoop, OneHundredAndFiftyTicksAt20MsKeepToTheirSchedule) {
@@ -427,7 +427,7 @@ TEST_F(LineTimerOnTheEventLoop, OneHundredAndFiftyTicksAt20MsKeepToTheirSchedule
   constexpr double kInterval = 20;
   folder.MakeFolder("To_read");
   kit::Seams seams;
-  seams.report = std::make_unique<testing::RecordingPresenter>();
+  seams.report = std::make_unique<test::RecordingPresenter>();
   seams.programFolder = folder.Path();
   kit::TApplication app(std::move(seams));
   app.CreateForm(Form1);
@@ -459,7 +459,7 @@ TEST_F(LineTimerOnTheEventLoop, OneHundredAndFiftyTicksAt20MsKeepToTheirSchedule
   loop.exec();
   probe.stop();
   Form2->Timer1->SetEnabled(false);
-  testing::AppFixture::DeleteWindows();
+  test::AppFixture::DeleteWindows();
 
   ASSERT_EQ(ticks.size(), std::size_t(kTicks));
   // No tick comes before its slot.

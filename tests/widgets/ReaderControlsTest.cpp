@@ -53,7 +53,7 @@ const Key kI{Qt::Key_I, "i"};
 const Key kF1{Qt::Key_F1};
 const Key kQuestion{Qt::Key_Question, "?", Qt::ShiftModifier};
 
-class ReaderControlsTest : public testing::AppFixture {
+class ReaderControlsTest : public test::AppFixture {
  protected:
   void SetUp() override {
     // The Auto mode's text, listed as the windows are made.
@@ -135,7 +135,7 @@ TEST_F(ReaderControlsTest, SpaceStopsBothTimersAndResumesAFullIntervalLaterWitho
 }
 
 TEST_F(ReaderControlsTest, APauseLetsAFlashFinishAndResumesOnlyThePicturesItStopped) {
-  folder.Write("mandals/1.jpg", testing::Flat(8, 8));
+  folder.Write("mandals/1.jpg", test::Flat(8, 8));
   Form1->CheckBox1->SetChecked(true);
   Start();
   PictureTick(0);
@@ -179,7 +179,7 @@ TEST_F(ReaderControlsTest, StepKeysShowTheirLineAtOnceAndRestartTheCountdown) {
   };
   for (const bool paused : {false, true}) {
     for (const auto& c : cases) {
-      SCOPED_TRACE(::testing::Message()
+      SCOPED_TRACE(testing::Message()
                    << (paused ? "paused, " : "running, ") << c.shown << " " << c.index);
       Restart();
       ASSERT_EQ(Caption(), "l1");
@@ -280,7 +280,7 @@ TEST_F(ReaderControlsTest, PaceKeysStepTheRunningIntervalIntoThePaceBox) {
       {429496730, kMinus, 1},        // 4 ms
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.delay << " " << c.key.text);
+    SCOPED_TRACE(testing::Message() << c.delay << " " << c.key.text);
     Form1->SpinEdit1->SetValue(c.delay);
     Start();
     Press(c.key);
@@ -327,8 +327,7 @@ TEST_F(ReaderControlsTest, APaceKeyChangesTheLinesAtOnceAndThePaceBoxOnlyAtTheNe
   // What the keys set is what the settings window saves.
   Press(kPlus);
   Form1->Close();
-  EXPECT_NE(testing::ReadFile(folder.Path() + "Config.ini").find("Delay=29\r\n"),
-            std::string::npos);
+  EXPECT_NE(test::ReadFile(folder.Path() + "Config.ini").find("Delay=29\r\n"), std::string::npos);
 }
 
 TEST_F(ReaderControlsTest, FullScreenCoversTheScreenAndEscapeOrF11ReturnsToMaximised) {
@@ -348,7 +347,7 @@ TEST_F(ReaderControlsTest, FullScreenCoversTheScreenAndEscapeOrF11ReturnsToMaxim
       {{kF11}, true, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.keys.size() << " keys, double click " << c.doubleClick);
+    SCOPED_TRACE(testing::Message() << c.keys.size() << " keys, double click " << c.doubleClick);
     for (const Key& key : c.keys) Press(key);
     if (c.doubleClick) {
       const QPointF at(40, 40);
@@ -420,7 +419,7 @@ TEST_F(ReaderControlsTest, TheProgressLineCountsTheLinesAndTimeLeftAboveTheText)
 }
 
 TEST_F(ReaderControlsTest, TheProgressLineCountsTheAutoTextAtEachTickAndHidesDuringAFlash) {
-  folder.Write("mandals/1.jpg", testing::Flat(8, 8));
+  folder.Write("mandals/1.jpg", test::Flat(8, 8));
   SetMode(0);
   Form1->CheckBox1->SetChecked(true);
   random->next = {0};
@@ -444,7 +443,7 @@ TEST_F(ReaderControlsTest, TheProgressLineCountsTheAutoTextAtEachTickAndHidesDur
 }
 
 TEST_F(ReaderControlsTest, APictureHidesEveryOverlayAndTheTextBringsThemBack) {
-  folder.Write("mandals/1.jpg", testing::Flat(8, 8));
+  folder.Write("mandals/1.jpg", test::Flat(8, 8));
   Form1->CheckBox1->SetChecked(true);
   Start();
   // The pace shows for a moment from 7400 ms, past the flash at 7500 ms.

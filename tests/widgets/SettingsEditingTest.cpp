@@ -19,7 +19,7 @@ namespace {
 
 using namespace kit;
 
-class SettingsEditingTest : public testing::AppFixture {
+class SettingsEditingTest : public test::AppFixture {
  protected:
   void SetUp() override { MakeWindows(); }
 
@@ -43,7 +43,7 @@ TEST_F(SettingsEditingTest, TheColourListColoursTheSampleAtOnce) {
 }
 
 TEST_F(SettingsEditingTest, ApplyChangesTheSampleAndOkAloneDoesNot) {
-  dialogs->font.push_back([](TFontDialog& dialog) {
+  dialogs->font.emplace_back([](TFontDialog& dialog) {
     dialog.Apply(Choice("Liberation Serif", -40));
     dialog.Accept(Choice("Liberation Sans", -20), "Liberation Serif");
     return true;
@@ -63,7 +63,7 @@ TEST_F(SettingsEditingTest, ApplyChangesTheSampleAndOkAloneDoesNot) {
 TEST_F(SettingsEditingTest, ACancelledCustomColourLeavesTheSampleButTheListOnCustom) {
   Form1->ColorBox1->SetSelected(clRed);
   Form1->Label2->SetColor(clRed);
-  dialogs->color.push_back(std::nullopt);
+  dialogs->color.emplace_back(std::nullopt);
   PickCustomColour();
   EXPECT_EQ(dialogs->opened, 1);
   EXPECT_EQ(Form1->ColorBox1->ItemIndex(), 0);
@@ -83,7 +83,7 @@ TEST_F(SettingsEditingTest, TheReadingModeShowsBrowseOnlyInManual) {
 TEST_F(SettingsEditingTest, AConfirmedFileIsLoadedBeforeTheDialogCloses) {
   const std::string path = folder.Write("story.txt", "first\nsecond\n");
   int linesWhenConfirmed = -1;
-  dialogs->open.push_back([&](TOpenDialog& dialog) {
+  dialogs->open.emplace_back([&](TOpenDialog& dialog) {
     EXPECT_EQ(dialog.InitialDir(), folder.Path() + "To_read");
     const bool closes = dialog.Confirm(path);
     linesWhenConfirmed = Form1->Memo1->Lines().Count();
@@ -93,7 +93,7 @@ TEST_F(SettingsEditingTest, AConfirmedFileIsLoadedBeforeTheDialogCloses) {
   EXPECT_EQ(linesWhenConfirmed, 2);
   EXPECT_EQ(Form1->OpenDialog1->FileName(), path);
   // The dialog opens the next time on the confirmed path.
-  dialogs->open.push_back([&](TOpenDialog& dialog) {
+  dialogs->open.emplace_back([&](TOpenDialog& dialog) {
     EXPECT_EQ(dialog.FileName(), path);
     return false;
   });
@@ -105,7 +105,7 @@ TEST_F(SettingsEditingTest, AMissingFileIsReportedTheStoreKeptAndTheDialogStillC
   Form1->Memo1->Lines().SetText("kept\r\n");
   const std::string missing = folder.Path() + "typed name.txt";
   bool closes = false;
-  dialogs->open.push_back([&](TOpenDialog& dialog) {
+  dialogs->open.emplace_back([&](TOpenDialog& dialog) {
     closes = dialog.Confirm(missing);
     return closes;
   });
@@ -122,7 +122,7 @@ TEST_F(SettingsEditingTest, AManualFileThenAnAutoRunShowsTheRandomText) {
   const std::string autoText = WriteText("auto.txt", "auto\r\n");
   DeleteWindows();
   MakeWindows();  // so the listing sees auto.txt
-  dialogs->open.push_back([&](TOpenDialog& dialog) { return dialog.Confirm(manual); });
+  dialogs->open.emplace_back([&](TOpenDialog& dialog) { return dialog.Confirm(manual); });
   Form1->BitBtn1->click();
   EXPECT_EQ(Form1->Memo1->Lines().Line(0), "manual");
   SetMode(0);

@@ -3,13 +3,13 @@
 // The settings file: what the settings window reads at its creation and
 // writes when it closes.
 
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -24,11 +24,11 @@ namespace {
 
 using namespace kit;
 
-class SettingsFileTest : public testing::AppFixture {
+class SettingsFileTest : public test::AppFixture {
  protected:
   std::string ConfigPath() const { return folder.Path() + "Config.ini"; }
   void WriteConfig(const std::string& text) { folder.Write("Config.ini", text); }
-  std::string ReadConfig() const { return testing::ReadFile(ConfigPath()); }
+  std::string ReadConfig() const { return test::ReadFile(ConfigPath()); }
   // Closes the settings window and makes both windows anew, as a restart does.
   void Restart() {
     Form1->Close();
@@ -147,7 +147,7 @@ TEST_F(SettingsFileTest, TheListsColourIsSavedNotTheSamples) {
   WriteConfig("[options]\r\nfonecolor=255\r\n");
   MakeWindows();
   ASSERT_EQ(Form1->Label2->Color(), clRed);
-  dialogs->color.push_back(std::nullopt);
+  dialogs->color.emplace_back(std::nullopt);
   PickCustomColour();
   ASSERT_EQ(dialogs->opened, 1);
   ASSERT_EQ(Form1->Label2->Color(), clRed);

@@ -1011,7 +1011,7 @@ std::vector<int> FlashLengths(const std::vector<PresentProbe::Completion>& compl
   return lengths;
 }
 
-class Frames : public EndToEnd, public ::testing::WithParamInterface<int> {
+class Frames : public EndToEnd, public testing::WithParamInterface<int> {
  protected:
   void SetUp() override {}
 };
@@ -1030,7 +1030,7 @@ TEST_P(Frames, FlashesLastWholeFramesAndEveryLineCompletesOnce) {
                      "[font]\r\ncolor=8421504\r\n");
   std::filesystem::create_directories(folder_->Path() + "/mandals");
   for (const char* name : {"mandals/1.jpg", "mandals/2.jpg"}) {
-    const auto jpeg = testing::Flat(80, 40, {250, 0, 0, 0});
+    const auto jpeg = test::Flat(80, 40, {250, 0, 0, 0});
     folder_->WriteFile(name, std::string(jpeg.begin(), jpeg.end()));
   }
   std::string text;
@@ -1061,7 +1061,7 @@ TEST_P(Frames, FlashesLastWholeFramesAndEveryLineCompletesOnce) {
                      milliseconds(240'000));
   const auto completions = probe->Completions();
   ASSERT_TRUE(flashed) << completions.size() << " completions, flashes of "
-                       << ::testing::PrintToString(FlashLengths(completions)) << " frames\n"
+                       << testing::PrintToString(FlashLengths(completions)) << " frames\n"
                        << Describe(completions);
   const int first = fps == 120 ? 12 : 6;
   const int later = fps == 120 ? 6 : 3;
@@ -1081,9 +1081,9 @@ TEST_P(Frames, FlashesLastWholeFramesAndEveryLineCompletesOnce) {
     for (std::size_t i = 1; i < lengths.size(); ++i) EXPECT_EQ(lengths[i], later) << "flash " << i;
     EXPECT_FALSE(late) << "the progress line tells of late frames on an idle machine";
   } else if (inexact > 0) {
-    EXPECT_TRUE(late) << "flashes of " << ::testing::PrintToString(lengths)
+    EXPECT_TRUE(late) << "flashes of " << testing::PrintToString(lengths)
                       << " frames, and no late frame counted";
-    std::cerr << "the machine is busy: flashes of " << ::testing::PrintToString(lengths)
+    std::cerr << "the machine is busy: flashes of " << testing::PrintToString(lengths)
               << " frames, late frames counted\n";
   }
 
@@ -1103,12 +1103,12 @@ TEST_P(Frames, FlashesLastWholeFramesAndEveryLineCompletesOnce) {
     ++texts;
   }
   EXPECT_LE(repeated.size(), std::size_t(texts / 100))
-      << "frames that show the text of the frame before: " << ::testing::PrintToString(repeated);
+      << "frames that show the text of the frame before: " << testing::PrintToString(repeated);
   // A line every 200 ms, give or take the line the flashes bring back.
   const std::uint64_t span = completions.back().ust - completions.front().ust;
   EXPECT_NEAR(texts, double(span) / 200'000, 3.0 + 2.0 * double(lengths.size()));
   // Nothing but the presents changed what the window shows.
-  EXPECT_THAT(probe->ForeignChanges(), ::testing::IsEmpty());
+  EXPECT_THAT(probe->ForeignChanges(), testing::IsEmpty());
   if (HasFailure()) std::cerr << "the frames:\n" << Describe(completions);
 }
 
@@ -1144,7 +1144,7 @@ TEST_F(OnDesktop, TheDisplayIsPresentedAtItsDevicePixels) {
   EXPECT_LE(top, height * 2 / 5 + 80);
 }
 
-INSTANTIATE_TEST_SUITE_P(FrameClock, Frames, ::testing::Values(60, 120),
+INSTANTIATE_TEST_SUITE_P(FrameClock, Frames, testing::Values(60, 120),
                          [](const auto& info) { return std::to_string(info.param) + "Hz"; });
 
 }  // namespace

@@ -65,7 +65,7 @@ const QRgb kText = qRgb(0, 0, 255);
 const QRgb kPicture = qRgb(255, 0, 0);
 const QRgb kTextAfter = qRgb(0, 255, 0);
 
-class FrameSchedulerTest : public ::testing::Test {
+class FrameSchedulerTest : public testing::Test {
  protected:
   // The look the window's controls have now: what a frame of no special look shows.
   QRgb controls = kText;

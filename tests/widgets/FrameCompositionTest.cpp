@@ -37,11 +37,11 @@ int Differing(const QImage& a, const QImage& b, const QRegion& area, int levels)
   return count;
 }
 
-class FrameCompositionTest : public testing::AppFixture {
+class FrameCompositionTest : public test::AppFixture {
  protected:
   void SetUp() override {
-    folder.Write("mandals/1.jpg", testing::Flat(80, 40, {250, 0, 0, 0}));
-    folder.Write("mandals/2.jpg", testing::Flat(40, 80, {0, 0, 250, 0}));
+    folder.Write("mandals/1.jpg", test::Flat(80, 40, {250, 0, 0, 0}));
+    folder.Write("mandals/2.jpg", test::Flat(40, 80, {0, 0, 250, 0}));
     MakeWindows();
     Form1->Memo1->Lines().SetText("text\r\n");
     Form1->Label2->SetColor(kit::clTeal);

@@ -63,7 +63,8 @@ void ComposeArea(QImage& frame, const QWidget& window, const QRegion& area,
   QPainter painter(&frame);
   painter.setClipRegion(clipped);
   if (FillsItsBackground(window)) {
-    for (const QRect& r : clipped) painter.fillRect(r, window.palette().color(window.backgroundRole()));
+    for (const QRect& r : clipped)
+      painter.fillRect(r, window.palette().color(window.backgroundRole()));
   }
   Draw(painter, const_cast<QWidget&>(window), QPoint(0, 0), look, clipped);
 }
@@ -78,8 +79,8 @@ std::vector<std::pair<const QWidget*, QRect>> TRepaintLog::Places() const {
   for (const QWidget* control : window_.findChildren<QWidget*>()) {
     if (control->isWindow()) continue;
     const bool shows = control->isVisibleTo(&window_);
-    places.emplace_back(control, shows ? QRect(control->mapTo(&window_, QPoint()), control->size())
-                                       : QRect());
+    places.emplace_back(
+        control, shows ? QRect(control->mapTo(&window_, QPoint()), control->size()) : QRect());
   }
   return places;
 }
@@ -106,7 +107,9 @@ QRegion TRepaintLog::Take() {
   return std::exchange(area_, QRegion());
 }
 
-QRegion TRepaintLog::Pending() const { return area_ + Moved(Places()); }
+QRegion TRepaintLog::Pending() const {
+  return area_ + Moved(Places());
+}
 
 void TRepaintLog::Forget() {
   area_ = QRegion();

@@ -87,7 +87,7 @@ class FrameScheduler {
   std::optional<TFrameLook> after_;
   std::optional<std::uint64_t> endTarget_;
   std::uint32_t endSerial_ = 0;
-  QImage last_;                   // what the frame sent last shows, when it is not versioned
+  QImage last_;                    // what the frame sent last shows, when it is not versioned
   std::uint64_t lastVersion_ = 0;  // or its version
   // Before the frame clock is known, the picture goes for the next frame and the frame that
   // ends it waits for the picture's frame counter.

@@ -12,14 +12,13 @@
 #include <QObject>
 #include <QRegion>
 #include <QWidget>
-#include <deque>
-#include <list>
 #include <map>
 #include <memory>
 #include <optional>
 
 #include "kit/frames/FramePresenter.h"
 #include "kit/frames/FrameScheduler.h"
+#include "kit/frames/XcbFrameStore.h"
 
 namespace velmora::kit {
 
@@ -45,7 +44,7 @@ class XcbPresenter final : public QObject,
   // has taken the frame in: what a new line costs, for the benchmarks.
   void PresentNow();
   // Bytes the server holds in the pixmaps of the frames.
-  std::int64_t PixmapBytes() const;
+  std::int64_t PixmapBytes() const { return store_.PixmapBytes(); }
   // Repairs `area` (in the surface's pixels) from the frame last shown.
   void Repair(const QRect& area);
 
@@ -53,41 +52,10 @@ class XcbPresenter final : public QObject,
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  struct Frame {
-    std::uint32_t pixmap = 0;
-    QSize size;
-    int taken = 0;                 // presents uploaded for or on their way, until they complete
-    bool idle = true;              // the server no longer reads it
-    std::uint32_t background = 0;  // the colour at its edge
-    std::uint64_t version = 0;     // the canvas's version it holds, if any
-    QImage picture;                // or the picture frame it holds
-    std::uint64_t used = 0;        // when it was last taken
-    bool Free(std::optional<std::uint32_t> shown) const {
-      return taken == 0 && idle && shown != pixmap;
-    }
-  };
-  // The frame the window's look is composed on, in memory the server shares where it can.
-  struct Canvas {
-    QImage image;
-    std::uint8_t* memory = nullptr;
-    int shmId = -1;
-    std::uint32_t segment = 0;  // the server's name of the shared memory, 0 without
-    std::optional<unsigned> fence;  // a request after the last upload from it
-  };
   XcbPresenter(QWidget& window, xcb_connection_t* connection, std::uint8_t opcode, bool shm);
 
   TComposed Compose(const TFrameLook& look, bool picture);
-  // The canvas at the window's size, a new one (invalid) when the size changed.
-  void FitCanvas(QSize size, qreal dpr);
-  void DropCanvas();
-  // Waits until the server has read what was uploaded from the canvas.
-  void AwaitCanvas();
-  // Records the rows of `area` in which the canvas now differs from `before` as a new version.
-  void NoteChange(const QImage& before, QRect area);
-  void Put(Frame& frame, const QImage& image, QRect area);
   std::uint32_t Upload(const TComposed& composed) override;
-  // The rows the canvas changed from version `from` to `to`, if they are still known.
-  std::optional<QRect> ChangedSince(std::uint64_t from, std::uint64_t to) const;
   void Release(std::uint32_t frame) override;
   void Present(std::uint32_t frame, std::uint32_t serial, std::uint64_t target) override;
   void Sync() override;
@@ -95,12 +63,10 @@ class XcbPresenter final : public QObject,
 
   // Takes up the surface's X window, made anew each time the window is shown again.
   void Attach();
-  bool Ready() const { return windowId_ != 0 && window_.isVisible(); }
+  bool Ready() const { return windowId_ != 0 && mapped_ && window_.isVisible(); }
+  // Puts the surface over the window, or takes it off.
+  void Cover(bool on);
   QSize SurfaceSize() const { return window_.size() * window_.devicePixelRatioF(); }
-  Frame& FreeFrame(QSize size, bool forPicture);
-  Frame* Find(std::uint32_t pixmap);
-  // Lets go of the pixmaps of another size, and of those beyond the few kept.
-  void Reap();
   // Asks the server for the frame counter at `target`, to keep the frame clock true.
   void AskFrame(std::uint64_t target);
   // Has the server fill what no frame covers yet (a part of the window just uncovered or
@@ -115,25 +81,18 @@ class XcbPresenter final : public QObject,
   std::uint32_t eventId_ = 0;
   std::uint32_t parentId_ = 0;  // the window's own X window
   std::uint32_t windowId_ = 0;  // the surface
+  bool mapped_ = false;         // the surface lies over the window
   std::uint32_t gc_ = 0;
-  std::uint8_t depth_ = 24;
-  std::list<Frame> frames_;
-  std::uint64_t uses_ = 0;  // a list: a frame stays where it is as others come
+  XcbFrameStore store_;
   std::map<std::uint32_t, std::uint32_t> onItsWay_;  // serial to pixmap
-  std::optional<std::uint32_t> shown_;               // the pixmap on the screen
   FrameScheduler scheduler_;
   bool asking_ = false;
   std::optional<std::uint32_t> background_;  // what the server fills an uncovered part with
   bool flashStarted_ = false;  // the update of the flash's own changes is still to come
   bool updating_ = false;      // Qt runs the window's update, which paints nothing on the screen
-  bool shm_ = false;           // the server shares memory with the program
   bool regions_ = false;       // the server has XFixes regions, for presents of a few rows
   std::uint64_t screenVersion_ = 0;  // the canvas's version the last present shows, if text
   std::uint64_t lastTarget_ = 0;     // the frame the last present was for
-  Canvas canvas_;
-  bool canvasValid_ = false;
-  std::uint64_t canvasVersion_ = 0;
-  std::deque<std::pair<std::uint64_t, QRect>> changes_;  // rows each version changed
   TRepaintLog* repaints_ = nullptr;  // what Qt repainted since the canvas was drawn
 };
 

@@ -5,12 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <bit>
 #include <utility>
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
 
 #include "store/text/ByteKernels.h"
 
@@ -84,10 +79,8 @@ Normaliser::Step Normaliser::Compare(const char* raw, std::size_t n, std::size_t
   std::size_t m = matched_;
   Step step = Step::kChunkDone;
   while (k < n) {
-#if defined(__x86_64__) || defined(__i386__)
-    if (HasAvx2()) PassLoneLineFeedBlocks(raw, n, k, content, size, m);
-#endif
-    const std::size_t same = CommonPrefix(raw + k, content + m, std::min(n - k, size - m));
+    kernels_.passLoneLineFeedBlocks(raw, n, k, content, size, m);
+    const std::size_t same = kernels_.commonPrefix(raw + k, content + m, std::min(n - k, size - m));
     k += same;
     m += same;
     if (k == n) break;
@@ -173,10 +166,8 @@ bool Normaliser::Build(const char* raw, std::size_t n, std::size_t k) {
   }
   std::size_t run = k;  // start of the bytes that are copied as they are
   while (k < n) {
-#if defined(__x86_64__) || defined(__i386__)
-    if (HasAvx2()) k = IndexNormalBlocks(raw, n, k, out_.size() - run, starts_);
-#endif
-    k += FindSpecial(raw + k, n - k);
+    k = kernels_.indexNormalBlocks(raw, n, k, out_.size() - run, starts_);
+    k += kernels_.findSpecial(raw + k, n - k);
     if (k == n) break;
     const char b = raw[k];
     if (b == kCR) {
@@ -256,42 +247,11 @@ void Normaliser::CheckCapacity() {
 
 bool NormalLength::Feed(const char* p, std::size_t n) {
   const std::size_t end = FindZero(p, n);
-  std::uint64_t returns = 0;
-  std::uint64_t feeds = 0;
-  std::uint64_t pairs = 0;  // CR LF
-  std::uint64_t carry = lastCR_ ? 1 : 0;
-  std::size_t i = 0;
-#if defined(__x86_64__) || defined(__i386__)
-  // 64 bytes a step, as bit masks of their CRs and LFs.
-  const __m128i cr = _mm_set1_epi8(kCR);
-  const __m128i lf = _mm_set1_epi8(kLF);
-  for (; i + 64 <= end; i += 64) {
-    std::uint64_t r = 0;
-    std::uint64_t f = 0;
-    for (int quarter = 0; quarter < 4; ++quarter) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i) + quarter);
-      const int shift = 16 * quarter;
-      r |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, cr)))}
-           << shift;
-      f |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)))}
-           << shift;
-    }
-    returns += static_cast<unsigned>(std::popcount(r));
-    feeds += static_cast<unsigned>(std::popcount(f));
-    pairs += static_cast<unsigned>(std::popcount(f & ((r << 1) | carry)));
-    carry = r >> 63;
-  }
-#endif
-  for (; i < end; ++i) {
-    const std::uint64_t r = p[i] == kCR ? 1 : 0;
-    const std::uint64_t f = p[i] == kLF ? 1 : 0;
-    returns += r;
-    feeds += f;
-    pairs += f & carry;
-    carry = r;
-  }
-  lastCR_ = carry != 0;
-  length_ += end + returns + feeds - 2 * pairs;
+  BreakCounts counts;
+  counts.lastCR = lastCR_;
+  Kernels().countBreaks(p, end, counts);
+  lastCR_ = counts.lastCR;
+  length_ += end + counts.returns + counts.feeds - 2 * counts.pairs;
   return end == n;
 }
 

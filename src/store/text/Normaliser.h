@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "store/Error.h"
+#include "store/text/ByteKernels.h"
 #include "store/text/MemoryPolicy.h"
 #include "store/text/Unicode.h"
 
@@ -68,7 +69,8 @@ class Normaliser {
         spare_(spare),
         capacity_(capacity),
         sizeHint_(sizeHint),
-        fd_(fd) {}
+        fd_(fd),
+        kernels_(Kernels()) {}
 
   // Feeds the next raw bytes. Returns false once a zero byte has ended the text, after which
   // nothing more is to be fed.
@@ -142,6 +144,7 @@ class Normaliser {
   const std::size_t capacity_;
   const std::size_t sizeHint_;
   const int fd_;
+  const ByteKernels& kernels_;
   std::size_t fed_ = 0;      // raw bytes fed so far
   std::size_t matched_ = 0;  // content bytes equal to the output so far, while comparing
   bool owedLF_ = false;

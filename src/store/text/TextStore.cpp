@@ -280,7 +280,8 @@ void TextStore::RebuildIndex() {
   const std::size_t size = content_.size();
   // Every LF of the content ends a line; the text after the last LF is a line when it is
   // not empty. Counting first lets the index be allocated once, at its exact size.
-  const std::size_t breaks = CountBreaks(text, size);
+  const ByteKernels& kernels = Kernels();
+  const std::size_t breaks = kernels.countLineFeeds(text, size);
   const bool openLast = size > 0 && text[size - 1] != kLF;
   const std::size_t count = breaks + (openLast ? 1 : 0);
 
@@ -291,7 +292,7 @@ void TextStore::RebuildIndex() {
     AdviseHugePages(starts.data(), starts.capacity() * sizeof(std::uint32_t));
     starts.resize(count + 1);
     starts[0] = 0;
-    std::uint32_t* end = WriteLineStarts(text, size, starts.data() + 1);
+    std::uint32_t* end = kernels.writeLineStarts(text, size, starts.data() + 1);
     // The entry after the last counted line is its end plus two, as if a break followed it.
     if (openLast) *end = static_cast<std::uint32_t>(size + 2);
   }

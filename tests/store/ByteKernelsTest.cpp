@@ -222,16 +222,29 @@ TEST_P(ByteKernelsTest, LineFeedsAreCountedAndIndexed) {
 }
 
 TEST_P(ByteKernelsTest, ScanUtf8AgreesWithTheReference) {
+  // Bytes that break a sequence, each before a continuation byte: a lone continuation, the
+  // overlong leads C0 and C1, the leads whose second byte is bounded, leads of no sequence.
+  static constexpr char kStray[] = {'\x80', '\xbf', '\xc0', '\xc1', '\xe0', '\xed',
+                                    '\xf0', '\xf4', '\xf5', '\xff', '\xd0', '\xe2'};
   for (int round = 0; round < kRounds; ++round) {
-    // Mostly well-formed text of every length of sequence, now and then with a stray byte.
+    // Mostly well-formed text, now and then with a stray byte: in half the rounds of ASCII and
+    // two-byte letters alone, which the scan passes a step at a time, in the others with
+    // sequences of three and four bytes too.
+    const bool wide = round % 4 >= 2;
     std::string bytes;
     const std::size_t n = random_() % 201;
     while (bytes.size() < n) {
-      const unsigned pick = random_() % 8;
-      bytes += pick < 3    ? std::string(1, static_cast<char>('a' + random_() % 26))
-               : pick < 6  ? velmora::testing::EncodedUtf8(0x410 + random_() % 0x40)
-               : pick == 6 ? velmora::testing::EncodedUtf8(random_() % 2 == 0 ? 0x2014 : 0x1F600)
-                           : RandomBytes(random_, 1);
+      const unsigned pick = random_() % 16;
+      if (pick < 6) {
+        bytes += static_cast<char>('a' + random_() % 26);
+      } else if (pick < 13 || (pick < 15 && !wide)) {
+        bytes += velmora::testing::EncodedUtf8(0x410 + random_() % 0x40);
+      } else if (pick < 15) {
+        bytes += velmora::testing::EncodedUtf8(random_() % 2 == 0 ? 0x2014 : 0x1F600);
+      } else {
+        bytes += kStray[random_() % sizeof kStray];
+        bytes += static_cast<char>(0x80 + random_() % 0x40);
+      }
     }
     if (round % 2 == 0) bytes.resize(n);  // cut anywhere, even within a sequence
     const Input in = Placed(bytes, random_);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "store/text/LineFeedBlocks.h"
 #include "store/text/Utf8Steps.h"
 
 namespace velmora::store {
@@ -50,7 +51,7 @@ std::uint64_t Gather(std::uint64_t flags) {
 // `value`.
 std::uint64_t EqualBits(const char* a, const char* b) {
   std::uint64_t bits = 0;
-  for (int w = 0; w < 8; ++w) {
+  for (std::size_t w = 0; w < 8; ++w) {
     bits |= Gather(ExactZeroBytes(Load64(a + 8 * w) ^ Load64(b + 8 * w))) << (8 * w);
   }
   return bits;
@@ -59,7 +60,8 @@ std::uint64_t EqualBits(const char* a, const char* b) {
 std::uint64_t ValueBits(const char* p, char value) {
   const std::uint64_t v = kOnes * static_cast<unsigned char>(value);
   std::uint64_t bits = 0;
-  for (int w = 0; w < 8; ++w) bits |= Gather(ExactZeroBytes(Load64(p + 8 * w) ^ v)) << (8 * w);
+  for (std::size_t w = 0; w < 8; ++w)
+    bits |= Gather(ExactZeroBytes(Load64(p + 8 * w) ^ v)) << (8 * w);
   return bits;
 }
 
@@ -101,16 +103,8 @@ void PassLoneLineFeedBlocks(const char* raw, std::size_t n, std::size_t& k, cons
     char expected[64];
     std::memcpy(expected, raw + at, sizeof expected);
     for (std::uint64_t f = feeds; f != 0; f &= f - 1) expected[std::countr_zero(f)] = kCR;
-    std::uint64_t wrong = 0;
-    std::uint64_t done = 0;  // the bytes of the lines already compared
-    for (std::uint64_t rest = feeds, shift = 0;; ++shift) {
-      const std::uint64_t next = rest & -rest;
-      const std::uint64_t upTo = next | (next - 1);
-      wrong |= upTo & ~done & ~EqualBits(expected, content + to + shift);
-      if (rest == 0) break;
-      done |= upTo;
-      rest &= rest - 1;
-    }
+    const std::uint64_t wrong = WrongLines(
+        feeds, [&](std::size_t shift) { return ~EqualBits(expected, content + to + shift); });
     if (wrong != 0) break;
     at += 64;
     to += 64 + count;
@@ -177,13 +171,13 @@ std::uint32_t* WriteLineStarts(const char* text, std::size_t size, std::uint32_t
 Utf8Scan ScanUtf8(const unsigned char* p, std::size_t n) {
   return ScanSteps(p, n, [](const unsigned char* at) {
     StepMasks m{};
-    for (int w = 0; w < 8; ++w) {
+    for (std::size_t w = 0; w < 8; ++w) {
       const std::uint64_t x = Load64(at + 8 * w);
       const std::uint64_t high = x & kHigh;
       const std::uint64_t continuation = high & ~(x << 1);
       const std::uint64_t twoByteForm = high & (x << 1) & ~(x << 2);
       const std::uint64_t notOverlong = ((x & (kOnes * 0x1E)) + (kOnes * 0x7F)) & kHigh;
-      const int shift = 8 * w;
+      const std::size_t shift = 8 * w;
       m.high |= Gather(high) << shift;
       m.continuation |= Gather(continuation) << shift;
       m.lead |= Gather(twoByteForm & notOverlong) << shift;

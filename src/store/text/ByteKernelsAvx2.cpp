@@ -13,6 +13,7 @@
 #include <immintrin.h>
 
 #include "store/text/ByteKernels.h"
+#include "store/text/LineFeedBlocks.h"
 #include "store/text/Utf8Steps.h"
 
 namespace velmora::store {
@@ -122,7 +123,7 @@ void PassLoneLineFeedBlocks(const char* raw, std::size_t n, std::size_t& k, cons
     // The block with each LF turned into the CR the content must have in its place.
     const Block expected{_mm256_xor_si256(block.low, _mm256_and_si256(feedBytes.low, lfToCr)),
                          _mm256_xor_si256(block.high, _mm256_and_si256(feedBytes.high, lfToCr))};
-    std::uint64_t feeds = Bits(feedBytes.low, feedBytes.high);
+    const std::uint64_t feeds = Bits(feedBytes.low, feedBytes.high);
     const std::size_t count = BitCount(feeds);
     if (size - to < 66 + count) break;
     std::uint64_t wrong = 0;
@@ -137,16 +138,9 @@ void PassLoneLineFeedBlocks(const char* raw, std::size_t n, std::size_t& k, cons
               (upToSecond & ~upToFirst & ~EqualBits(expected, LoadBlock(content + to + 1))) |
               (~upToSecond & ~EqualBits(expected, LoadBlock(content + to + 2)));
     } else {
-      std::uint64_t done = 0;  // the bytes of the lines already compared
-      for (std::size_t shift = 0;; ++shift) {
-        // The bytes up to and with the next lone LF are compared `shift` bytes on.
-        const std::uint64_t next = feeds & -feeds;
-        const std::uint64_t upTo = next | (next - 1);
-        wrong |= upTo & ~done & ~EqualBits(expected, LoadBlock(content + to + shift));
-        if (feeds == 0) break;
-        done |= upTo;
-        feeds &= feeds - 1;
-      }
+      wrong = WrongLines(feeds, [&](std::size_t shift) {
+        return ~EqualBits(expected, LoadBlock(content + to + shift));
+      });
     }
     if (wrong != 0) break;
     at += 64;
@@ -196,15 +190,8 @@ void CountBreaks(const char* p, std::size_t n, BreakCounts& counts) {
     counts.pairs += BitCount(f & ((r << 1) | carry));
     carry = r >> 63;
   }
-  for (; i < n; ++i) {
-    const std::uint64_t r = p[i] == kCR ? 1 : 0;
-    const std::uint64_t f = p[i] == kLF ? 1 : 0;
-    counts.returns += r;
-    counts.feeds += f;
-    counts.pairs += f & carry;
-    carry = r;
-  }
   counts.lastCR = carry != 0;
+  PlainKernels().countBreaks(p + i, n - i, counts);
 }
 
 std::size_t CountLineFeeds(const char* text, std::size_t size) {

@@ -13,44 +13,22 @@
 
 #include "store/files/FileIdentity.h"
 #include "store/files/Paths.h"
+#include "store/text/MemoryPolicy.h"
+#include "store/text/TextFile.h"
 #include "store/text/Unicode.h"
 
 struct stat;
 
 namespace velmora::store {
 
+class Normaliser;
+struct PartScan;
+
 // Holds one text as bytes whose every line break is CR LF, knows whether they are 8-bit
-// characters or UTF-8, and hands out its lines.
-//
-// The kind is decided once per load whose text differs from the content, on the whole text:
-// a text led by the UTF-8 byte-order mark, or one that is well-formed UTF-8 and has a
-// character that tells it from 8-bit text whose bytes happen to be well formed (TellsUtf8),
-// is UTF-8; a text led by a UTF-16 byte-order mark (either order) is turned into UTF-8 as it
-// is read; any other text is 8-bit. The mark is not kept. What is known of the content as
-// UTF-8 is kept beside it, so that an unchanged reload tells its kind without looking at the
-// content again, and a changed one looks only from where it parts from the content, unless
-// what told lies before that.
-//
-// The Auto reading mode reloads the whole file at every tick of the line timer, usually
-// from an unchanged file, so LoadFromFile reads through a fixed buffer and compares the
-// normalised bytes with the content as they arrive: an unchanged file costs one pass over
-// the file and the content, with no allocation. Only at the first difference does it start
-// building the new content. A large file is compared in place instead, through a read-only
-// mapping of it that is kept from one reload to the next while the path names the same file,
-// so an unchanged reload costs no copy at all, and a changed one is built on from the mapping
-// where it parts from the content. Memory is the content once, one 32-bit offset per line and
-// the read buffer.
-//
-// A text that cannot fit the capacity is refused without being built: a file whose text may
-// pass it is first looked through for the zero byte that would end it, as far as the
-// capacity, or measured, and a refused file is remembered by its identity, size and times of
-// change, so that while it stays as it is the loads after refuse it without reading it.
-//
-// A changed text is built in fresh memory, so that a failed load leaves the content as it
-// was; filling fresh memory is the dearest part of a large change. The large content and
-// index a change replaces are therefore kept as a spare whose pages are given back to the
-// system lazily: the system takes them whenever it needs memory, and until it does, the next
-// change is built in them without a page fault.
+// characters or UTF-8, and hands out its lines. How a load goes is told in TextStore.cpp, and
+// in the files of the parts it is made of: Normaliser.h (comparing and building), TextFile.h
+// (reading and mapping the file), MemoryPolicy.h (the memory of a change) and ByteKernels.h
+// (the byte scans).
 class TextStore {
  public:
   // One gibibyte. That is far beyond any text a person reads a line at a time, and it keeps
@@ -106,45 +84,6 @@ class TextStore {
   void ReleaseFile();
 
  private:
-  // The memory of a content and a line index replaced before, empty, its pages given back.
-  struct Spare {
-    std::string text;
-    std::vector<std::uint32_t> starts;
-  };
-
-  // A read-only view of a whole file, kept while the file keeps its identity and size. The
-  // view shares the system's cache of the file, so it sees every later write to it.
-  class FileMap {
-   public:
-    FileMap() = default;
-    FileMap(const FileMap&) = delete;
-    FileMap& operator=(const FileMap&) = delete;
-    ~FileMap() { Release(); }
-
-    // The bytes of the regular file open as `fd`, mapped anew unless the last mapping is of
-    // the same file at the same size; nullptr when the file cannot be mapped.
-    const char* View(int fd, std::uint64_t device, std::uint64_t inode, std::size_t size);
-    void Release();
-
-   private:
-    void* data_ = nullptr;
-    std::size_t size_ = 0;
-    std::uint64_t device_ = 0;
-    std::uint64_t inode_ = 0;
-  };
-
-  // How a file's bytes are written, told by its first bytes.
-  enum class Source : std::uint8_t { kPlain, kUtf8Mark, kUtf16LE, kUtf16BE };
-  static Source SourceOf(const char* bytes, std::size_t n);
-  static std::size_t MarkLength(Source source);
-
-  // Normalises a file's bytes while comparing them with the content, and builds the new
-  // content from where they part.
-  class Normaliser;
-  // Throws CapacityExceeded when the text of the regular file of `size` bytes open as `fd`
-  // cannot fit: as soon as its bytes show that, without building it. Reads by position, so
-  // that the file is still to be read from its start.
-  void CheckFits(int fd, std::uint64_t size);
   // Loads the file open as `fd` through its mapping: compared there, and built on from there
   // when it differs. False when the file is not to be mapped (`regular` is null unless it is a
   // regular file, as fstat told) or could not be read that way; it is then to be read.
@@ -152,19 +91,13 @@ class TextStore {
   // Reads the file open as `fd`, comparing it with the content, and takes what it holds.
   void ReadAndTake(int fd, const std::string& path);
   // Takes what `normaliser` made of a file written as `source`, once it has been fed it all.
-  void TakeFrom(Normaliser& normaliser, Source source);
+  void TakeFrom(Normaliser& normaliser, TextSource source);
   char* DecodeBuffer();
   // The content stays; a file written as `source` gives it the kind that follows from that.
-  void Keep(Source source);
-  // How a new content scans as UTF-8 from `from` on; ahead of that it has the current
-  // content's bytes, up to where a sequence of them begins.
-  struct PartScan {
-    std::size_t from = 0;
-    Utf8Scan scan;
-  };
+  void Keep(TextSource source);
   // A new content read from a file written as `source`, with its line index when the reading
   // built one, and its scan as UTF-8 when the reading took that.
-  void Take(std::string content, Source source, std::vector<std::uint32_t>* starts = nullptr,
+  void Take(std::string content, TextSource source, std::vector<std::uint32_t>* starts = nullptr,
             const PartScan* scanned = nullptr);
   // What `content` is as UTF-8, from its scan in part where there is one.
   Utf8Scan ScanNew(const std::string& content, const PartScan* scanned) const;

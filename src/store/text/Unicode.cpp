@@ -4,53 +4,13 @@
 
 #include <cstdint>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <emmintrin.h>
-#endif
-
+#include "store/text/ByteKernels.h"
 #include "store/text/Utf8Steps.h"
 
 namespace velmora::store {
 
-#if defined(__x86_64__) || defined(__i386__)
-// The step on AVX2, in a file of its own that alone is compiled for it.
-Utf8Scan ScanUtf8Avx2(const unsigned char* p, std::size_t n);
-
-namespace {
-
-Utf8Scan ScanSse2(const unsigned char* p, std::size_t n) {
-  return ScanSteps(p, n, [](const unsigned char* at) {
-    const __m128i continuationEnd = _mm_set1_epi8(-64);
-    const __m128i leadAbove = _mm_set1_epi8(-63);
-    const __m128i leadBelow = _mm_set1_epi8(-32);
-    StepMasks m{};
-    for (int quarter = 0; quarter < 4; ++quarter) {
-      const __m128i v =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + std::ptrdiff_t{16} * quarter));
-      const int shift = 16 * quarter;
-      m.high |= std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(v))} << shift;
-      m.continuation |= std::uint64_t{static_cast<std::uint32_t>(
-                            _mm_movemask_epi8(_mm_cmplt_epi8(v, continuationEnd)))}
-                        << shift;
-      m.lead |= std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(
-                    _mm_and_si128(_mm_cmpgt_epi8(v, leadAbove), _mm_cmplt_epi8(v, leadBelow))))}
-                << shift;
-    }
-    return m;
-  });
-}
-}  // namespace
-#endif
-
 Utf8Scan ScanUtf8(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-#if defined(__x86_64__) || defined(__i386__)
-  // Whether the processor has AVX2 is asked once; SSE2 is always there on x86-64.
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2 ? ScanUtf8Avx2(p, bytes.size()) : ScanSse2(p, bytes.size());
-#else
-  return ScanRest(p, bytes.size(), 0, false);
-#endif
+  return Kernels().scanUtf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
 namespace {
@@ -218,21 +178,6 @@ char32_t DecodeAt(const unsigned char* p, int& length) {
   return c;
 }
 
-// The offset of the first byte of p[i, n) that is not ASCII, or n.
-std::size_t SkipAscii(const unsigned char* p, std::size_t i, std::size_t n) {
-#if defined(__x86_64__) || defined(__i386__)
-  for (; i + 64 <= n; i += 64) {
-    const auto* at = reinterpret_cast<const __m128i*>(p + i);
-    const __m128i any =
-        _mm_or_si128(_mm_or_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
-                     _mm_or_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)));
-    if (_mm_movemask_epi8(any) != 0) break;
-  }
-#endif
-  while (i < n && p[i] < 0x80) ++i;
-  return i;
-}
-
 }  // namespace
 
 bool TellsUtf8(char32_t before, char32_t c, char32_t after) {
@@ -261,8 +206,9 @@ std::size_t FindUtf8Sign(std::string_view bytes, std::size_t from) {
     int length = 0;
     before = DecodeAt(p + start, length);
   }
+  const ByteKernels& kernels = Kernels();
   for (std::size_t i = from; i < n;) {
-    const std::size_t j = SkipAscii(p, i, n);
+    const std::size_t j = kernels.skipAscii(p, i, n);
     if (j == n) break;
     if (j > i) before = p[j - 1];
     int length = 0;

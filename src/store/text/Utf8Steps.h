@@ -44,7 +44,7 @@ int SequenceAt(const unsigned char* p, std::size_t n) {
 }
 
 // Scans p[i, n) sequence by sequence.
-Utf8Scan ScanRest(const unsigned char* p, std::size_t n, std::size_t i, bool multiByte) {
+inline Utf8Scan ScanRest(const unsigned char* p, std::size_t n, std::size_t i, bool multiByte) {
   while (i < n) {
     const int length = SequenceAt(p + i, n - i);
     if (length < 0) return {false, true};

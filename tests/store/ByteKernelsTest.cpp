@@ -72,7 +72,7 @@ std::string NormalText(std::mt19937& random, std::size_t n) {
   return text;
 }
 
-class ByteKernelsTest : public ::testing::TestWithParam<bool> {
+class ByteKernelsTest : public testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     kernels_ = GetParam() ? Avx2Kernels() : &PlainKernels();
@@ -238,9 +238,9 @@ TEST_P(ByteKernelsTest, ScanUtf8AgreesWithTheReference) {
       if (pick < 6) {
         bytes += static_cast<char>('a' + random_() % 26);
       } else if (pick < 13 || (pick < 15 && !wide)) {
-        bytes += velmora::testing::EncodedUtf8(0x410 + random_() % 0x40);
+        bytes += velmora::test::EncodedUtf8(0x410 + random_() % 0x40);
       } else if (pick < 15) {
-        bytes += velmora::testing::EncodedUtf8(random_() % 2 == 0 ? 0x2014 : 0x1F600);
+        bytes += velmora::test::EncodedUtf8(random_() % 2 == 0 ? 0x2014 : 0x1F600);
       } else {
         bytes += kStray[random_() % sizeof kStray];
         bytes += static_cast<char>(0x80 + random_() % 0x40);
@@ -249,7 +249,7 @@ TEST_P(ByteKernelsTest, ScanUtf8AgreesWithTheReference) {
     if (round % 2 == 0) bytes.resize(n);  // cut anywhere, even within a sequence
     const Input in = Placed(bytes, random_);
     bool valid = false;
-    velmora::testing::MendedUtf8(bytes, &valid);
+    velmora::test::MendedUtf8(bytes, &valid);
     bool multiByte = false;
     for (const char b : bytes) multiByte = multiByte || (static_cast<unsigned char>(b) & 0x80) != 0;
     const Utf8Scan scan = K().scanUtf8(reinterpret_cast<const unsigned char*>(in.data()), in.size);
@@ -274,8 +274,8 @@ TEST_P(ByteKernelsTest, SkipAsciiStopsAtTheFirstHighByte) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(ByteKernels, ByteKernelsTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
+INSTANTIATE_TEST_SUITE_P(ByteKernels, ByteKernelsTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
                            return info.param ? "Avx2" : "Plain";
                          });
 

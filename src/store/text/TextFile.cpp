@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "store/Error.h"
+#include "store/files/Io.h"
 #include "store/files/Paths.h"
 #include "store/text/ByteKernels.h"
 #include "store/text/Normaliser.h"
@@ -37,20 +38,15 @@ void LockShared(int fd, const std::string& path) {
 }
 
 std::size_t ReadSome(int fd, const std::string& path, char* into, std::size_t n) {
-  for (;;) {
-    const ssize_t got = ::read(fd, into, n);
-    if (got >= 0) return static_cast<std::size_t>(got);
-    // A folder opens like a file; reading it fails with EISDIR, reported as any failed read.
-    if (errno != EINTR) ThrowCannotOpen(path, errno);
-  }
+  const ssize_t got = store::ReadSome(fd, into, n);
+  // A folder opens like a file; reading it fails with EISDIR, reported as any failed read.
+  if (got < 0) ThrowCannotOpen(path, errno);
+  return static_cast<std::size_t>(got);
 }
 
 std::size_t ReadAt(int fd, char* into, std::size_t n, std::uint64_t offset) {
-  for (;;) {
-    const ssize_t got = ::pread(fd, into, n, static_cast<off_t>(offset));
-    if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) return 0;
-  }
+  const ssize_t got = store::ReadSomeAt(fd, into, n, offset);
+  return got < 0 ? 0 : static_cast<std::size_t>(got);
 }
 
 TextSource SourceOf(const char* bytes, std::size_t n) {

@@ -27,7 +27,7 @@ inline bool IsContinuationByte(char b) {
   return (static_cast<unsigned char>(b) & 0xC0) == 0x80;
 }
 
-// Scans the whole of `bytes`: sixteen bytes at a time while they are ASCII or two-byte
+// Scans the whole of `bytes`: 64 bytes a step while they are ASCII or two-byte
 // sequences, which is nearly all of a Cyrillic or Latin text, and sequence by sequence
 // elsewhere.
 Utf8Scan ScanUtf8(std::string_view bytes);

@@ -13,6 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
+#ifdef VELMORA_HAS_XRES
+#include <xcb/res.h>
+#endif
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -164,6 +167,25 @@ class ScreenPoller {
   std::thread thread_;
 };
 
+// The bytes of the pixmaps the X server holds for the program's connection, by the server's
+// own count (X-Resource), else by the presenter's.
+std::int64_t ServerPixmapBytes() {
+#ifdef VELMORA_HAS_XRES
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11->connection();
+  xcb_res_query_client_pixmap_bytes_reply_t* reply = xcb_res_query_client_pixmap_bytes_reply(
+      c, xcb_res_query_client_pixmap_bytes(c, std::uint32_t(Form2->winId())), nullptr);
+  if (reply) {
+    const std::int64_t bytes =
+        std::int64_t(reply->bytes) + (std::int64_t(reply->bytes_overflow) << 32);
+    std::free(reply);
+    return bytes;
+  }
+#endif
+  auto* presenter = dynamic_cast<kit::XcbPresenter*>(Form2->Frames1.get());
+  return presenter ? presenter->PixmapBytes() : 0;
+}
+
 struct FlashFigures {
   int flashes = 0;
   int exact = 0;
@@ -205,8 +227,7 @@ FlashFigures Presented(const std::string& display, QRect band, int count, bool b
     const Load load(busy);
     Flash(count, random);
   }
-  auto* presenter = dynamic_cast<kit::XcbPresenter*>(Form2->Frames1.get());
-  if (presenter) mostPixmapBytes = std::max(mostPixmapBytes, presenter->PixmapBytes());
+  mostPixmapBytes = std::max(mostPixmapBytes, ServerPixmapBytes());
   const std::vector<int> lengths = FlashLengths(probe->Completions());
   if (std::getenv("VELMORA_BENCH_FRAMES_LOG")) {
     for (const auto& c : probe->Completions()) {
@@ -382,7 +403,7 @@ int main(int argc, char** argv) {
            Millis(ours[1].first) + " / " + Millis(ours[1].second),
            Millis(base1.first) + " / " + Millis(base1.second), ours[1].first / base1.first,
            "<= 3 ms median");
-    AddRow("Server pixmap bytes for the display window at 1920 x 1080 (most; 4 frames beside)",
+    AddRow("Server pixmap bytes of the program, X-Resource, at 1920 x 1080 (most; 4 frames beside)",
            Mebibytes(double(pixmapBytes)), Mebibytes(4.0 * 1920 * 1080 * 4),
            double(pixmapBytes) / (4.0 * 1920 * 1080 * 4), "<= 1.0 x (32 MiB)");
   }

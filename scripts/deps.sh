@@ -22,10 +22,11 @@ case "${1:-}" in
   # sources with clang-format and clang-tidy, and reuse the licensing of every file; the picture
   # tests and benchmarks compare with djpeg (libjpeg-turbo-progs). The language tests check Qt's
   # own words in Russian (qt6-translations-l10n) and type under a Russian keyboard layout
-  # (setxkbmap, in x11-xkb-utils).
+  # (setxkbmap, in x11-xkb-utils). The frames benchmark asks the X server what it holds
+  # (libxcb-res0-dev).
   *) packages=("${base[@]}" libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 fontconfig
                xvfb openbox xdotool libx11-dev x11-xserver-utils x11-xkb-utils clang-format
-               clang-tidy reuse libjpeg-turbo-progs qt6-translations-l10n) ;;
+               clang-tidy reuse libjpeg-turbo-progs qt6-translations-l10n libxcb-res0-dev) ;;
 esac
 
 missing=()

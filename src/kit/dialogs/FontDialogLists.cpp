@@ -52,6 +52,14 @@ QString Words(const char* source) {
   return QCoreApplication::translate("FontDialogWindow", source);
 }
 
+// The rows of a list, one for each of its words.
+template <class Names>
+QStringList WordsOf(const Names& names) {
+  QStringList rows;
+  for (const char* name : names) rows << Words(name);
+  return rows;
+}
+
 }  // namespace
 
 const std::vector<NamedScript>& FontDialogScripts() {
@@ -84,9 +92,7 @@ int StyleRow(bool bold, bool italic) {
 }
 
 QStringList StyleRows() {
-  QStringList rows;
-  for (const char* name : kStyleNames) rows << Words(name);
-  return rows;
+  return WordsOf(kStyleNames);
 }
 
 QStringList SizeRows() {
@@ -96,9 +102,7 @@ QStringList SizeRows() {
 }
 
 QStringList ColorRows() {
-  QStringList rows;
-  for (const char* name : kColorNames) rows << Words(name);
-  return rows;
+  return WordsOf(kColorNames);
 }
 
 QStringList ScriptRows() {

@@ -32,6 +32,7 @@
 
 #include "jpeg/JpegEncoder.h"
 #include "kit/pictures/Jpeg.h"
+#include "kit/pictures/Placement.h"
 #include "kit/pictures/PreparedPicture.h"
 #include "support/Table.h"
 

@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "kit/pictures/DecoderMemory.h"
 #include "kit/pictures/Jpeg.h"
+#include "kit/pictures/Placement.h"
 #include "kit/pictures/PreparedPicture.h"
 #include "store/Error.h"
 

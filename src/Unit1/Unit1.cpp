@@ -64,6 +64,7 @@ TForm1::TForm1() : TForm("Form1") {
   Label2->SetAutoSize(false);
   Label2->SetBounds(8, 112, 273, 57);
   Label2->SetAlignment(TAlignment::taCenter);
+  // The quote in the face is the form's own: SettingsFileTest.AnEmptyNameKeepsTheFacesOfTheForm
   Label2->SetFont(TFont("Courier New'", -27, clGray, {TFontStyle::fsBold}, RUSSIAN_CHARSET));
   Label2->SetCaption(u8"Пример");
 
@@ -96,6 +97,7 @@ TForm1::TForm1() : TForm("Form1") {
   Label3 = new TLabel(this, "Label3");
   Label3->SetBounds(4, 45, 207, 16);
   Label3->SetFont(kCaptionFont);
+  // "(ms)" of a box that counts 10 ms: FormsTest.SettingsWindowComponentsStandAtTheirFormValues
   Label3->SetCaption(u8"Частота смены кадров (ms):");
 
   OpenDialog1 = std::make_unique<TOpenDialog>("OpenDialog1");
@@ -103,6 +105,7 @@ TForm1::TForm1() : TForm("Form1") {
   OpenDialog1->SetDefaultExt("*.txt");
 
   Memo1 = new TMemo(this, "Memo1");
+  // Below the client area, never seen: FormsTest.SettingsWindowComponentsStandAtTheirFormValues
   Memo1->SetBounds(8, 288, 273, 201);
 
   CheckBox1 = new TCheckBox(this, "CheckBox1");
@@ -118,6 +121,7 @@ TForm1::TForm1() : TForm("Form1") {
   RadioGroup1->SetItemIndex(1);
 
   FileListBox1 = new TFileListBox(this, "FileListBox1");
+  // Below the client area too, as Memo1: FormsTest.SettingsWindowComponentsStandAtTheirFormValues
   FileListBox1->SetBounds(88, 288, 169, 81);
   FileListBox1->SetItemHeight(13);
 
@@ -189,6 +193,7 @@ void TForm1::BitBtn2Click(TObject*) {
 void TForm1::BitBtn4Click(TObject*) {
   Form2->Show();
   Form2->SetCaption(OpenDialog1->FileName());
+  // Label1 keeps its line: ReaderControlsTest.StepKeysGoFromTheLineOnShowWhateverTheIndexSays
   Form2->Timer1->SetEnabled(true);
   Form2->Panel1->SetColor(Label2->Color());
   Form2->Panel1->SetFont(Label2->Font());

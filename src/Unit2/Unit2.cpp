@@ -147,6 +147,7 @@ std::string TForm2::PicturePath(int number) {
 
 void TForm2::Timer2Timer(TObject*) {
   const int r = Application->Random().Draw(15);
+  // 4 of 15 show 1, 3 show 2, 8 none: FlasherTest.TheDrawDecidesWhetherAndWhichPictureFlashes
   if (r < 4) ShowPicture(1);
   if (r > 3 && r < 7) ShowPicture(2);
 }
@@ -169,6 +170,7 @@ void TForm2::ShowPicture(int number) {
 }
 
 void TForm2::Timer3Timer(TObject*) {
+  // The counter is never reset: FlasherTest.TheFirstFlashLastsTwoHideTicksAndLaterOnesOne
   if (Timer3->Tag() == 1) {
     Image1->SetVisible(false);
     Timer3->SetEnabled(false);

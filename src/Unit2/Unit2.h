@@ -5,6 +5,20 @@
 // font, the picture that now and then stands in its place, the timers that
 // drive both, and the reader's keys and menu (pause, step, pace, full screen,
 // progress) with their overlays.
+//
+// Its state, as the handlers share it:
+//   Caption()    the text's path, set at each run start; the Auto mode reads it at every tick.
+//   Timer1       the line timer, Delay × 10 ms. Timer1.Tag is the index of the next line to show:
+//                back to 0 past the last line, and when the window closes.
+//   lineOnShow_  the line Label1 shows, which the step keys and the progress line go from.
+//   Timer2       the picture timer, 7.5 s: a draw of 15 says whether a picture flashes, and which.
+//   Timer3       the hide timer, 50 ms, ends the flash. Timer3.Tag, the flash counter, is never
+//                reset: 0 until the first hide tick, then 1, so the first flash lasts two hide
+//                ticks and every later one a single tick.
+//   Timer4       takes the pace overlay away 1.5 s after it showed.
+//   Frames1      how the window reaches the screen: as whole frames the X server presents, a line
+//                landing on a frame and a flash lasting whole frames, or else painted by Qt.
+// The text itself, the reading mode and the pace box are Form1's (Memo1, RadioGroup1, SpinEdit1).
 
 #include <cstdint>
 #include <memory>

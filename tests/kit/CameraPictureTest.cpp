@@ -25,6 +25,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "kit/pictures/DecoderMemory.h"
 #include "kit/pictures/Jpeg.h"
 #include "kit/pictures/Orientation.h"
 #include "kit/pictures/PreparedPicture.h"

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "kit/dialogs/Dialogs.h"
+#include "kit/dialogs/FontDialogLists.h"
 #include "kit/dialogs/FontDialogWindow.h"
 #include "kit/dialogs/OpenFileDialog.h"
 #include "store/Error.h"

@@ -23,7 +23,9 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "kit/pictures/DecoderMemory.h"
 #include "kit/pictures/Jpeg.h"
+#include "kit/pictures/Placement.h"
 #include "kit/pictures/PreparedPicture.h"
 #include "support/AsUser.h"
 #include "support/ErrorOf.h"

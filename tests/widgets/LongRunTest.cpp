@@ -21,7 +21,7 @@
 
 #include "Unit1/Unit1.h"
 #include "Unit2/Unit2.h"
-#include "kit/pictures/Jpeg.h"
+#include "kit/pictures/Placement.h"
 #include "support/Harness.h"
 #include "support/JpegFixtures.h"
 

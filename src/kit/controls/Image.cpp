@@ -9,8 +9,8 @@
 
 #include "kit/forms/Application.h"
 #include "kit/pictures/ColourProfile.h"
-#include "kit/pictures/Jpeg.h"
 #include "kit/pictures/PictureWorker.h"
+#include "kit/pictures/Placement.h"
 
 namespace velmora::kit {
 

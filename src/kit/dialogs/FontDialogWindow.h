@@ -7,7 +7,6 @@
 
 #include <QDialog>
 #include <string>
-#include <vector>
 
 #include "kit/dialogs/Dialogs.h"
 
@@ -20,16 +19,6 @@ class QPushButton;
 namespace velmora::kit {
 
 class FontSampleView;
-
-// One entry of the dialog's script list, with the text its sample shows.
-struct NamedScript {
-  const char* name;
-  TFontCharset charset;
-  const char* sample;
-};
-
-// The scripts, in the list's order; the colour list offers kStandardColors.
-const std::vector<NamedScript>& FontDialogScripts();
 
 // The modal window behind TFontDialog::Execute; tests build it without
 // running it and drive it through its widgets, each found by its object name

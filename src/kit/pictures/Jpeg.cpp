@@ -3,13 +3,10 @@
 #include "kit/pictures/Jpeg.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
@@ -20,7 +17,9 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "kit/pictures/DecoderMemory.h"
 #include "kit/pictures/Orientation.h"
+#include "kit/pictures/Placement.h"
 #include "store/Error.h"
 #include "store/files/Io.h"
 #include "store/files/Paths.h"
@@ -333,79 +332,10 @@ std::vector<unsigned char> ReadWholeFile(const std::string& path, store::FileIde
   return bytes;
 }
 
-std::atomic<std::uint64_t> memoryBound{0};
-
-std::uint64_t MachineMemory() {
-  const long pages = ::sysconf(_SC_PHYS_PAGES);
-  const long pageSize = ::sysconf(_SC_PAGESIZE);
-  std::uint64_t bound = pages > 0 && pageSize > 0 ? static_cast<std::uint64_t>(pages) *
-                                                        static_cast<std::uint64_t>(pageSize)
-                                                  : std::uint64_t{1} << 32;
-  for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
-    struct rlimit limit {};
-    if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-      bound = std::min<std::uint64_t>(bound, limit.rlim_cur);
-    }
-  }
-  return bound;
-}
-
 }  // namespace
-
-std::uint64_t DecoderMemoryBound() {
-  static const std::uint64_t machine = MachineMemory();
-  const std::uint64_t set = memoryBound.load(std::memory_order_relaxed);
-  // libjpeg keeps the bound in a long.
-  return std::min<std::uint64_t>(set != 0 ? set : machine, LONG_MAX);
-}
-
-void SetDecoderMemoryBound(std::uint64_t bytes) {
-  memoryBound.store(bytes, std::memory_order_relaxed);
-}
-
-std::uint64_t DecoderMemoryFor(std::uint64_t blocks) {
-  return blocks * sizeof(JBLOCK) + kJpegWorkingMemory;
-}
 
 Error JpegError(int messageCode) {
   return Error("JPEG error #" + std::to_string(messageCode));
-}
-
-QRect PlacePicture(int pw, int ph, int cw, int ch) {
-  if (pw == 0 || ph == 0) return QRect(0, 0, cw, ch);
-  const double aspect = static_cast<double>(pw) / ph;
-  int w = 0;
-  int h = 0;
-  if (pw > ph) {
-    w = cw;
-    h = static_cast<int>(cw / aspect);
-    if (h > ch) {
-      h = ch;
-      w = static_cast<int>(ch * aspect);
-    }
-  } else {
-    h = ch;
-    w = static_cast<int>(ch * aspect);
-    if (w > cw) {
-      w = cw;
-      h = static_cast<int>(cw / aspect);
-    }
-  }
-  return QRect((cw - w) / 2, (ch - h) / 2, w, h);
-}
-
-int ScaledSide(int side, int eighths) {
-  return static_cast<int>((std::int64_t{side} * eighths + 7) / 8);
-}
-
-int ChooseScale(int pw, int ph, QSize area) {
-  const QRect drawn = PlacePicture(pw, ph, area.width(), area.height());
-  for (int eighths = 1; eighths < 16; ++eighths) {
-    if (ScaledSide(pw, eighths) >= drawn.width() && ScaledSide(ph, eighths) >= drawn.height()) {
-      return eighths;
-    }
-  }
-  return 16;
 }
 
 JpegPicture JpegPicture::LoadFromFile(const std::string& path) {

@@ -7,7 +7,6 @@
 
 #include <QByteArray>
 #include <QImage>
-#include <QRect>
 #include <QSize>
 #include <atomic>
 #include <cstdint>
@@ -24,23 +23,6 @@ namespace velmora::kit {
 // 65500 × 65500, whose full-size pixels alone would take 12.9 GB. The largest
 // camera and phone photos (200 MP) pass.
 inline constexpr std::uint64_t kMaxJpegPixels = 200'000'000;
-// What a decode may allocate beside a multi-scan picture's coefficients: the
-// decoder's row buffers and tables, a few megabytes even for the widest picture.
-inline constexpr std::uint64_t kJpegWorkingMemory = 64ULL * 1024 * 1024;
-
-// The memory one decode may take at most: the machine's physical memory, or the
-// process's own limit (RLIMIT_AS, RLIMIT_DATA) where that is lower. A decode
-// whose picture needs more fails with libjpeg's JERR_NO_BACKING_STORE before it
-// allocates anything of that size.
-std::uint64_t DecoderMemoryBound();
-// Puts a lower bound in place of the machine's, for tests and fuzzing; 0 goes
-// back to the machine's.
-void SetDecoderMemoryBound(std::uint64_t bytes);
-// What libjpeg is allowed for decoding this picture: its coefficient buffers when
-// it has several scans (a progressive picture keeps every coefficient until its
-// last scan), plus kJpegWorkingMemory. `blocks` is the sum over the components of
-// their block grids; see JpegPicture::WholeImageBlocks.
-std::uint64_t DecoderMemoryFor(std::uint64_t blocks);
 
 // Picture files larger than this are refused without being read: far beyond any
 // picture meant to flash for a tenth of a second, and within what a machine can
@@ -49,18 +31,6 @@ inline constexpr std::uint64_t kMaxJpegFileBytes = 256ULL * 1024 * 1024;
 
 // "JPEG error #<code>", with libjpeg's message code.
 Error JpegError(int messageCode);
-
-// Where a pw × ph picture is drawn in a cw × ch area: scaled, up or down, to
-// the largest size that keeps its proportions, and centred; stretched over the
-// whole area when a side of the picture is 0.
-QRect PlacePicture(int pw, int ph, int cw, int ch);
-
-// One side of a picture decoded at scale eighths / 8, rounded up as libjpeg does.
-int ScaledSide(int side, int eighths);
-
-// The smallest DCT scale M / 8 (M in 1 … 16) whose output still covers the
-// rectangle in which a pw × ph picture is drawn on `area`; 16 when none does.
-int ChooseScale(int pw, int ph, QSize area);
 
 // The pixel layouts a decode can produce.
 enum class JpegPixels {

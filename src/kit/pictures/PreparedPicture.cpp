@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kit/pictures/PreparedPicture.h"
+#include "kit/pictures/Placement.h"
 
 #include "kit/pictures/ColourProfile.h"
 #include "kit/pictures/Jpeg.h"

@@ -9,7 +9,6 @@
 // prints every completion of the presented flashes.
 
 #include <poll.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -25,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -144,8 +144,8 @@ class ScreenPoller {
                         std::uint16_t(band_.height()), ~0u),
           nullptr);
       if (!reply) return;
-      const QImage view(xcb_get_image_data(reply), band_.width(), band_.height(), band_.width() * 4,
-                        QImage::Format_RGB32);
+      const QImage view(xcb_get_image_data(reply), band_.width(), band_.height(),
+                        qsizetype(band_.width()) * 4, QImage::Format_RGB32);
       const bool picture = ShowsPicture(view);
       std::free(reply);
       const std::uint64_t now = NowUs();
@@ -323,9 +323,10 @@ int main(int argc, char** argv) {
     settings.height = 800;
     const auto jpeg = EncodeJpeg(settings, [n](int y, unsigned char* row) {
       for (int x = 0; x < 800; ++x) {
-        row[3 * x] = static_cast<unsigned char>(n == 1 ? 200 : (x ^ y) & 0xff);
-        row[3 * x + 1] = static_cast<unsigned char>(n == 1 ? (x + y) & 0x7f : 40);
-        row[3 * x + 2] = static_cast<unsigned char>(n == 1 ? 60 : 200);
+        unsigned char* rgb = row + 3 * static_cast<std::ptrdiff_t>(x);
+        rgb[0] = static_cast<unsigned char>(n == 1 ? 200 : (x ^ y) & 0xff);
+        rgb[1] = static_cast<unsigned char>(n == 1 ? (x + y) & 0x7f : 40);
+        rgb[2] = static_cast<unsigned char>(n == 1 ? 60 : 200);
       }
     });
     WriteBytes(folder + "mandals/" + std::to_string(n) + ".jpg", jpeg);

@@ -105,9 +105,10 @@ int main() {
     velmora::jpeg::WriteBytes(folder.Path() + "/mandals/" + std::to_string(n) + ".jpg",
                               velmora::jpeg::EncodeJpeg(settings, [n](int y, unsigned char* row) {
                                 for (int x = 0; x < 800; ++x) {
-                                  row[3 * x] = static_cast<unsigned char>((x * n + y) & 0xff);
-                                  row[3 * x + 1] = static_cast<unsigned char>((x ^ y) & 0xff);
-                                  row[3 * x + 2] = static_cast<unsigned char>(y & 0xff);
+                                  unsigned char* rgb = row + 3 * static_cast<std::ptrdiff_t>(x);
+                                  rgb[0] = static_cast<unsigned char>((x * n + y) & 0xff);
+                                  rgb[1] = static_cast<unsigned char>((x ^ y) & 0xff);
+                                  rgb[2] = static_cast<unsigned char>(y & 0xff);
                                 }
                               }));
   }
@@ -132,7 +133,7 @@ int main() {
     session->Keys(*settings, keys);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     keys.assign(5, "shift+Tab");
-    keys.push_back("Return");
+    keys.emplace_back("Return");
     session->Keys(*settings, keys);
     if (!session->FindWindow(path)) {
       AddRow(figure, "skipped: the display window never showed", "", NAN, "<= 1.0 x");

@@ -56,8 +56,8 @@ struct PresentProbe::State {
                       std::uint16_t(patch.height()), ~0u),
         nullptr);
     if (!reply) return {};
-    const QImage view(xcb_get_image_data(reply), patch.width(), patch.height(), patch.width() * 4,
-                      QImage::Format_RGB32);
+    const QImage view(xcb_get_image_data(reply), patch.width(), patch.height(),
+                      qsizetype(patch.width()) * 4, QImage::Format_RGB32);
     QImage copy = view.copy();
     std::free(reply);
     return copy;

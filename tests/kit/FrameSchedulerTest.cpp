@@ -100,7 +100,7 @@ class FrameSchedulerTest : public testing::Test {
           list[i]->done = true;
           const bool skipped = i + 1 < list.size() && list[i]->target == list.back()->target;
           scheduler.Completed(list[i]->serial, true, skipped, frame, server.Ust(frame));
-          if (!skipped) shown.push_back({frame, list[i]->look});
+          if (!skipped) shown.emplace_back(frame, list[i]->look);
         }
       }
       if (server.now == server.Ust(msc)) scheduler.Completed(0, false, false, msc, server.Ust(msc));

@@ -100,8 +100,10 @@ TEST_P(ByteKernelsTest, CommonPrefixEndsAtTheFirstDifference) {
   for (int round = 0; round < kRounds; ++round) {
     const Input a = RandomInput(random_);
     std::string other(a.view());
-    if (!other.empty() && random_() % 4 != 0)
-      other[random_() % other.size()] ^= 1 << (random_() % 8);
+    if (!other.empty() && random_() % 4 != 0) {
+      char& byte = other[random_() % other.size()];
+      byte = static_cast<char>(static_cast<unsigned char>(byte) ^ (1U << (random_() % 8)));
+    }
     const Input b = Placed(other, random_);
     std::size_t expected = 0;
     while (expected < a.size && a.data()[expected] == b.data()[expected]) ++expected;

@@ -87,7 +87,8 @@ std::vector<std::pair<const QWidget*, QRect>> TRepaintLog::Places() const {
 
 QRegion TRepaintLog::Moved(const std::vector<std::pair<const QWidget*, QRect>>& places) const {
   QRegion moved;
-  for (const auto& [control, place] : places) {
+  for (const auto& [widget, place] : places) {
+    const QWidget* control = widget;
     const auto was = std::find_if(places_.begin(), places_.end(),
                                   [&](const auto& p) { return p.first == control; });
     if (was == places_.end()) {

@@ -190,8 +190,8 @@ void XcbFrameStore::FitCanvas(QSize size, qreal dpr) {
     if (!canvas_.memory) canvas_.shmId = -1;
   }
   if (canvas_.memory) {
-    canvas_.image =
-        QImage(canvas_.memory, size.width(), size.height(), size.width() * 4, QImage::Format_RGB32);
+    canvas_.image = QImage(canvas_.memory, size.width(), size.height(), qsizetype(size.width()) * 4,
+                           QImage::Format_RGB32);
   } else {
     canvas_.image = QImage(size, QImage::Format_RGB32);
   }

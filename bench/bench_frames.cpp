@@ -169,6 +169,9 @@ class ScreenPoller {
 
 // The bytes of the pixmaps the X server holds for the program's connection, by the server's
 // own count (X-Resource), else by the presenter's.
+// The most bytes the presenter's own frames held.
+std::int64_t mostFrameBytes = 0;
+
 std::int64_t ServerPixmapBytes() {
 #ifdef VELMORA_HAS_XRES
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -228,6 +231,9 @@ FlashFigures Presented(const std::string& display, QRect band, int count, bool b
     Flash(count, random);
   }
   mostPixmapBytes = std::max(mostPixmapBytes, ServerPixmapBytes());
+  if (auto* presenter = dynamic_cast<kit::XcbPresenter*>(Form2->Frames1.get())) {
+    mostFrameBytes = std::max(mostFrameBytes, presenter->PixmapBytes());
+  }
   const std::vector<int> lengths = FlashLengths(probe->Completions());
   if (std::getenv("VELMORA_BENCH_FRAMES_LOG")) {
     for (const auto& c : probe->Completions()) {
@@ -407,6 +413,9 @@ int main(int argc, char** argv) {
     AddRow("Server pixmap bytes of the program, X-Resource, at 1920 x 1080 (most; 4 frames beside)",
            Mebibytes(double(pixmapBytes)), Mebibytes(4.0 * 1920 * 1080 * 4),
            double(pixmapBytes) / (4.0 * 1920 * 1080 * 4), "<= 1.0 x (32 MiB)");
+    AddRow("  of which the presenter's frames (Qt keeps a pixmap of the window's size besides)",
+           Mebibytes(double(mostFrameBytes)), Mebibytes(4.0 * 1920 * 1080 * 4),
+           double(mostFrameBytes) / (4.0 * 1920 * 1080 * 4), "<= 1.0 x (32 MiB)");
   }
   delete Form2;
   Form2 = nullptr;

@@ -72,7 +72,11 @@ void XcbFrameStore::Completed(std::uint32_t pixmap, bool skipped) {
 }
 
 void XcbFrameStore::Idle(std::uint32_t pixmap) {
-  if (Frame* frame = Find(pixmap)) frame->idle = true;
+  Frame* frame = Find(pixmap);
+  if (!frame) return;
+  frame->idle = true;
+  // A frame made beyond the few kept, while all of them were on their way, goes once free.
+  if (frames_.size() > kKeptFrames) Reap(canvas_.image.size());
 }
 
 std::uint64_t XcbFrameStore::VersionOf(std::uint32_t pixmap) const {

@@ -207,18 +207,6 @@ void Flash(int count, std::mt19937& random) {
   Spin(200);
 }
 
-std::vector<int> FlashLengths(const std::vector<e2e::PresentProbe::Completion>& completions) {
-  std::vector<int> lengths;
-  std::optional<std::uint64_t> since;
-  for (const auto& c : completions) {
-    if (!c.pixmap || c.skipped) continue;
-    const bool picture = ShowsPicture(c.patch);
-    if (picture && !since) since = c.msc;
-    if (!picture && since) lengths.push_back(int(c.msc - *std::exchange(since, std::nullopt)));
-  }
-  return lengths;
-}
-
 FlashFigures Presented(const std::string& display, QRect band, int count, bool busy,
                        std::mt19937& random, std::int64_t& mostPixmapBytes) {
   std::string problem;
@@ -234,7 +222,7 @@ FlashFigures Presented(const std::string& display, QRect band, int count, bool b
   if (auto* presenter = dynamic_cast<kit::XcbPresenter*>(Form2->Frames1.get())) {
     mostFrameBytes = std::max(mostFrameBytes, presenter->PixmapBytes());
   }
-  const std::vector<int> lengths = FlashLengths(probe->Completions());
+  const std::vector<int> lengths = e2e::FlashLengths(probe->Completions(), ShowsPicture);
   if (std::getenv("VELMORA_BENCH_FRAMES_LOG")) {
     for (const auto& c : probe->Completions()) {
       std::fprintf(stderr, "%u %llu %llu%s%s\n", c.serial, static_cast<unsigned long long>(c.msc),

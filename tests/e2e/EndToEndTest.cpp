@@ -997,18 +997,7 @@ std::string Describe(const std::vector<PresentProbe::Completion>& completions) {
 
 // The flashes the frames showed, each as the frames its picture stayed, in order.
 std::vector<int> FlashLengths(const std::vector<PresentProbe::Completion>& completions) {
-  std::vector<int> lengths;
-  std::optional<std::uint64_t> since;
-  for (const auto& c : completions) {
-    if (!c.pixmap || c.skipped) continue;
-    const bool picture = ShowsPicture(c.patch);
-    if (picture && !since) since = c.msc;
-    if (!picture && since) {
-      lengths.push_back(int(c.msc - *since));
-      since.reset();
-    }
-  }
-  return lengths;
+  return velmora::e2e::FlashLengths(completions, ShowsPicture);
 }
 
 class Frames : public EndToEnd, public testing::WithParamInterface<int> {

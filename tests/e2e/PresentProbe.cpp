@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "e2e/PresentProbe.h"
 
+#include <optional>
+
 #include <poll.h>
 #include <xcb/present.h>
 #include <xcb/xcb.h>
@@ -155,6 +157,22 @@ std::vector<std::uint64_t> PresentProbe::ForeignChanges() const {
 bool PresentProbe::WaitFor(const std::function<bool(const std::vector<Completion>&)>& done,
                            milliseconds timeout) {
   return WaitUntil([&] { return done(Completions()); }, timeout, milliseconds(50));
+}
+
+std::vector<int> FlashLengths(const std::vector<PresentProbe::Completion>& completions,
+                              const std::function<bool(const QImage&)>& showsPicture) {
+  std::vector<int> lengths;
+  std::optional<std::uint64_t> since;
+  for (const auto& c : completions) {
+    if (!c.pixmap || c.skipped) continue;
+    const bool picture = showsPicture(c.patch);
+    if (picture && !since) since = c.msc;
+    if (!picture && since) {
+      lengths.push_back(int(c.msc - *since));
+      since.reset();
+    }
+  }
+  return lengths;
 }
 
 }  // namespace velmora::e2e

@@ -53,4 +53,10 @@ class PresentProbe {
   std::unique_ptr<State> state_;
 };
 
+// The flashes the completions showed, in order, each as the frames its picture stayed on the
+// screen: from the first shown frame whose patch `showsPicture` tells a picture by, to the
+// first shown after it that is not.
+std::vector<int> FlashLengths(const std::vector<PresentProbe::Completion>& completions,
+                              const std::function<bool(const QImage&)>& showsPicture);
+
 }  // namespace velmora::e2e

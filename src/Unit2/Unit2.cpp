@@ -153,6 +153,11 @@ void TForm2::Timer2Timer(TObject*) {
 }
 
 void TForm2::ShowPicture(int number) {
+  // The frame that ends the flash brings back the text and the overlays it hides.
+  std::vector<const QWidget*> back = {&Label1->Widget()};
+  for (const TOverlay* overlay : {Overlay1, Overlay2, Overlay3}) {
+    if (overlay->Visible()) back.push_back(&overlay->Widget());
+  }
   Label1->SetVisible(false);
   ShowOverlays();
   try {
@@ -166,7 +171,7 @@ void TForm2::ShowPicture(int number) {
   Image1->SetVisible(true);
   Timer3->SetEnabled(true);
   Frames1->Flash(Timer3->Tag() == 1 ? 1 : 2, std::int64_t(Timer3->Interval()) * 1000,
-                 {{&Label1->Widget()}, {&Image1->Widget()}});
+                 {back, {&Image1->Widget()}});
 }
 
 void TForm2::Timer3Timer(TObject*) {

@@ -91,17 +91,19 @@ class FrameSchedulerTest : public testing::Test {
     while (server.now < end) {
       server.now = std::min(end, server.Ust(server.Msc() + 1));
       const std::uint64_t msc = server.Msc();
-      std::map<std::uint64_t, std::vector<FakeServer::Sent*>> due;
-      for (auto& s : server.sent) {
-        if (!s.done && s.target <= msc) due[msc].push_back(&s);
+      // By index: a completion may send more presents, which moves the list of those sent.
+      std::vector<std::size_t> due;
+      for (std::size_t i = 0; i < server.sent.size(); ++i) {
+        if (!server.sent[i].done && server.sent[i].target <= msc) due.push_back(i);
       }
-      for (auto& [frame, list] : due) {
-        for (std::size_t i = 0; i < list.size(); ++i) {
-          list[i]->done = true;
-          const bool skipped = i + 1 < list.size() && list[i]->target == list.back()->target;
-          scheduler.Completed(list[i]->serial, true, skipped, frame, server.Ust(frame));
-          if (!skipped) shown.emplace_back(frame, list[i]->look);
-        }
+      for (std::size_t i = 0; i < due.size(); ++i) {
+        FakeServer::Sent& s = server.sent[due[i]];
+        s.done = true;
+        const bool skipped = i + 1 < due.size() && s.target == server.sent[due.back()].target;
+        const std::uint32_t serial = s.serial;
+        const QRgb look = s.look;
+        scheduler.Completed(serial, true, skipped, msc, server.Ust(msc));
+        if (!skipped) shown.emplace_back(msc, look);
       }
       if (server.now == server.Ust(msc)) scheduler.Completed(0, false, false, msc, server.Ust(msc));
     }

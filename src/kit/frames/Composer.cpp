@@ -74,49 +74,6 @@ TRepaintLog::TRepaintLog(QWidget& window) : QObject(&window), window_(window) {
   for (QWidget* control : window.findChildren<QWidget*>()) control->installEventFilter(this);
 }
 
-std::vector<std::pair<const QWidget*, QRect>> TRepaintLog::Places() const {
-  std::vector<std::pair<const QWidget*, QRect>> places;
-  for (const QWidget* control : window_.findChildren<QWidget*>()) {
-    if (control->isWindow()) continue;
-    const bool shows = control->isVisibleTo(&window_);
-    places.emplace_back(
-        control, shows ? QRect(control->mapTo(&window_, QPoint()), control->size()) : QRect());
-  }
-  return places;
-}
-
-QRegion TRepaintLog::Moved(const std::vector<std::pair<const QWidget*, QRect>>& places) const {
-  QRegion moved;
-  for (const auto& [widget, place] : places) {
-    const QWidget* control = widget;
-    const auto was = std::find_if(places_.begin(), places_.end(),
-                                  [&](const auto& p) { return p.first == control; });
-    if (was == places_.end()) {
-      moved += place;
-    } else if (was->second != place) {
-      moved += was->second;
-      moved += place;
-    }
-  }
-  return moved;
-}
-
-QRegion TRepaintLog::Take() {
-  std::vector<std::pair<const QWidget*, QRect>> places = Places();
-  area_ += Moved(places);
-  places_ = std::move(places);
-  return std::exchange(area_, QRegion());
-}
-
-QRegion TRepaintLog::Pending() const {
-  return area_ + Moved(Places());
-}
-
-void TRepaintLog::Forget() {
-  area_ = QRegion();
-  places_ = Places();
-}
-
 bool TRepaintLog::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::Paint || !on_ || composing_) return false;
   auto* widget = static_cast<QWidget*>(watched);

@@ -35,12 +35,12 @@ class TRepaintLog final : public QObject {
  public:
   explicit TRepaintLog(QWidget& window);
   void SetOn(bool on) { on_ = on; }
-  // What was to be painted since the last call, and where a control came, went or moved
-  // since then (which Qt does not always repaint at once).
-  QRegion Take();
+  // What was to be painted since the last call. Qt repaints where a control came, went or
+  // moved as where it changed.
+  QRegion Take() { return std::exchange(area_, QRegion()); }
   // The same, left to be taken.
-  QRegion Pending() const;
-  void Forget();
+  const QRegion& Pending() const { return area_; }
+  void Forget() { area_ = QRegion(); }
   // The paints in the scope of the returned object are the frame's own.
   struct Composing {
     explicit Composing(TRepaintLog& log) : log_(log), was_(std::exchange(log.composing_, true)) {}
@@ -57,13 +57,8 @@ class TRepaintLog final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Where each control lies in the window, while it shows.
-  std::vector<std::pair<const QWidget*, QRect>> Places() const;
-  QRegion Moved(const std::vector<std::pair<const QWidget*, QRect>>& places) const;
-
   QWidget& window_;
   QRegion area_;
-  std::vector<std::pair<const QWidget*, QRect>> places_;
   bool on_ = false;
   bool composing_ = false;
 };

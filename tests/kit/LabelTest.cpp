@@ -153,6 +153,8 @@ TEST_F(LabelTest, ALongLineFillsEveryRowAsFullAsTheWidthAllows) {
   for (const int width : {90, 400, 1917}) {
     SCOPED_TRACE(width);
     Centred(width);
+    // Tall enough for every row: rows below the label are not laid out.
+    label->SetBounds(kLeft, kTop, width, 16000);
     SetText(line);
     const auto& rows = label->Layout().rows;
     ASSERT_GT(rows.size(), 1u);
@@ -169,6 +171,27 @@ TEST_F(LabelTest, ALongLineFillsEveryRowAsFullAsTheWidthAllows) {
     }
     EXPECT_EQ(joined.remove(u' '), QString(line).remove(u' '));
   }
+}
+
+TEST_F(LabelTest, RowsAreLaidOutAsFarAsTheLabelReaches) {
+  QString line;
+  for (int i = 0; line.size() < 4096; ++i) line += QString(1 + i % 9, QChar(u'a' + i % 26)) + " ";
+  Centred(400);
+  label->SetBounds(kLeft, kTop, 400, 16000);
+  SetText(line);
+  const std::vector<QString> all = RowTexts();
+  label->SetBounds(kLeft, kTop, 400, 180);
+  const auto& rows = label->Layout().rows;
+  ASSERT_GE(rows.size(), 2u);
+  ASSERT_LT(rows.size(), all.size());
+  // The rows the label shows, and one below it that says the text goes on.
+  EXPECT_LT(rows[rows.size() - 2].y, 180);
+  EXPECT_GE(rows.back().y, 180);
+  EXPECT_EQ(RowTexts(),
+            std::vector<QString>(all.begin(), all.begin() + std::ptrdiff_t(rows.size())));
+  // Grown, the label lays out the rows it now reaches.
+  label->SetBounds(kLeft, kTop, 400, 16000);
+  EXPECT_EQ(RowTexts(), all);
 }
 
 // A caption whose "&" marks leave `shown`, with the characters at `underlined` underlined.

@@ -172,6 +172,120 @@ TEST_F(FrameCompositionTest, AFrameDrawnAgainWhereQtWouldRepaintEqualsTheWholeFr
   }
 }
 
+TEST_F(FrameCompositionTest, AFlashDrawsAgainOnlyWhatItsFramesShowOtherwiseThanTheCanvas) {
+  // As the presenter draws its canvas: where something was noted, and where a control is drawn
+  // otherwise than the canvas has it.
+  Form2->ToggleProgress();
+  ProcessEvents();
+  kit::TRepaintLog log(*Form2);
+  log.SetOn(true);
+  // The frame as a whole, composed as the presenter composes: with Qt's paints its own.
+  const auto whole = [&](const kit::TFrameLook& look = {}) {
+    const kit::TRepaintLog::Composing composing(log);
+    return Composed(look);
+  };
+  kit::TCanvasLook drawn;
+  QImage canvas = whole();
+  drawn.Drawn(*Form2, {});
+  const QRect label(Form2->Label1->Widget().mapTo(Form2, QPoint()), Form2->Label1->Widget().size());
+  const auto draw = [&](const kit::TFrameLook& look, bool own) {
+    const kit::TRepaintLog::Composing composing(log);
+    QRegion dirty = own ? log.Take() : log.Pending();
+    dirty += drawn.Changes(*Form2, look);
+    kit::ComposeArea(canvas, *Form2, dirty, look);
+    return dirty;
+  };
+  const kit::TFrameLook after{{&Form2->Label1->Widget(), &Form2->Overlay2->Widget()},
+                              {&Form2->Image1->Widget()}};
+  const auto warm = [&](const kit::TFrameLook& look) { (void)whole(look); };
+
+  // The picture tick: the frame that ends the flash, composed at once, is the canvas as it is
+  // but for what the tick itself noted (the progress line's text).
+  Form2->ShowPicture(1);
+  ASSERT_TRUE(Flashing());
+  warm(after);
+  const QRegion start = draw(after, false);
+  EXPECT_FALSE((QRegion(label) - start).isEmpty()) << "the text is on the canvas already";
+  EXPECT_EQ(Differing(canvas, whole(after), QRegion(Form2->rect()), 0), 0);
+  ProcessEvents();
+  // A line during the flash, while the label is hidden, is drawn for the end of the flash.
+  Form2->Label1->SetCaption("a line that comes during the flash");
+  warm(after);
+  EXPECT_TRUE(draw(after, false).intersects(label));
+  EXPECT_EQ(Differing(canvas, whole(after), QRegion(Form2->rect()), 0), 0);
+  // The hide tick: the controls show what the canvas shows.
+  clock->Advance(100);
+  ASSERT_FALSE(Flashing());
+  ProcessEvents();
+  warm({});
+  draw({}, true);
+  EXPECT_EQ(Differing(canvas, whole(), QRegion(Form2->rect()), 0), 0);
+  // Shown or hidden, a control is drawn again where it was and where it is, before Qt has
+  // repainted anything.
+  for (const auto& change : {std::function<void()>([] { Form2->ChangePace(+1); }),
+                             std::function<void()>([] { Form2->ToggleProgress(); })}) {
+    ProcessEvents();
+    (void)log.Take();
+    change();
+    warm({});
+    EXPECT_FALSE(draw({}, true).isEmpty());
+    EXPECT_EQ(Differing(canvas, whole(), QRegion(Form2->rect()), 0), 0);
+  }
+}
+
+TEST_F(FrameCompositionTest, WhileTheLogIsOnTextChangesAreNotedWithoutQtRepaintingAnything) {
+  // A line of a presented window costs its frame only: Qt neither paints nor copies anything
+  // to the screen for it.
+  struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      paints += event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest;
+      return false;
+    }
+  };
+  kit::TRepaintLog log(*Form2);
+  int asked = 0;
+  log.OnNoted([&] { ++asked; });
+  log.SetOn(true);
+  ProcessEvents();
+  log.Forget();
+  // Seen before the log's own filter swallows what Qt paints.
+  PaintCount count;
+  Form2->installEventFilter(&count);
+  for (QWidget* control : Form2->findChildren<QWidget*>()) control->installEventFilter(&count);
+  Form2->Label1->SetCaption("a line of its own");
+  Form2->ChangePace(+1);  // the pace comes up: Qt repaints where it comes
+  ProcessEvents();
+  EXPECT_GT(asked, 0);
+  const QRect label(Form2->Label1->Widget().mapTo(Form2, QPoint()), Form2->Label1->Widget().size());
+  const QRegion noted = log.Take();
+  EXPECT_TRUE(noted.intersects(label));
+  EXPECT_FALSE((QRegion(label) - noted).isEmpty()) << "only the rows of the captions";
+  asked = 0;
+  count.paints = 0;
+  Form2->Label1->SetCaption("another line");
+  Form2->ChangePace(+1);  // the pace shown changes
+  ProcessEvents();
+  EXPECT_EQ(count.paints, 0);
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(log.Take().intersects(label));
+  // Hidden, a label's new caption is noted too: a frame that shows it again draws it.
+  Form2->Label1->SetVisible(false);
+  ProcessEvents();
+  log.Forget();
+  Form2->Label1->SetCaption("a line while hidden");
+  EXPECT_TRUE(log.Take().intersects(label));
+  // Off, Qt repaints as ever.
+  log.SetOn(false);
+  Form2->Label1->SetVisible(true);
+  ProcessEvents();
+  count.paints = 0;
+  Form2->Label1->SetCaption("a line painted by Qt");
+  ProcessEvents();
+  EXPECT_GT(count.paints, 0);
+  EXPECT_TRUE(log.Take().isEmpty());
+}
+
 TEST_F(FrameCompositionTest, OffTheXServerTheWindowPaintsItselfAsEver) {
   // The offscreen platform has no frames to present: the window paints itself.
   EXPECT_FALSE(Form2->Frames1->InFrames());

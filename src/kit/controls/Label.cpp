@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include "kit/frames/Composer.h"
+
 namespace velmora::kit {
 
 TLabel::TLabel(QWidget* parent, std::string name)
@@ -33,7 +35,7 @@ void TLabel::SetCaption(std::u8string_view text) {
 }
 
 QRect TLabel::Inked() const {
-  if (!layout_ || layoutWidth_ != width()) return rect();
+  if (!layout_ || layoutSize_ != size()) return rect();
   int bottom = 0;
   for (const LabelRow& row : layout_->rows) {
     if (row.y >= height()) break;
@@ -48,11 +50,11 @@ void TLabel::UpdateCaption(QRect before) {
   // A new caption repaints the rows of the old one and of the new, not the rest of the label:
   // a line of a text changes a few rows of a label the width of the screen.
   if (autoSize_ && !wordWrap_) {
-    update();
+    TRepaintLog::Update(*this);
     return;
   }
   (void)Layout();
-  update(before | Inked());
+  TRepaintLog::Update(*this, before | Inked());
 }
 
 QString TLabel::CaptionText() const {
@@ -63,7 +65,7 @@ QString TLabel::CaptionText() const {
 void TLabel::SetAlignment(TAlignment alignment) {
   alignment_ = alignment;
   layout_.reset();
-  update();
+  TRepaintLog::Update(*this);
 }
 
 void TLabel::SetAutoSize(bool autoSize) {
@@ -73,19 +75,22 @@ void TLabel::SetAutoSize(bool autoSize) {
 
 void TLabel::SetTransparent(bool transparent) {
   transparent_ = transparent;
-  update();
+  TRepaintLog::Update(*this);
 }
 
 void TLabel::SetWordWrap(bool wordWrap) {
   wordWrap_ = wordWrap;
   FitToCaption();
-  update();
+  TRepaintLog::Update(*this);
 }
 
 const LabelLayout& TLabel::Layout() const {
-  if (!layout_ || layoutWidth_ != width()) {
-    layout_ = LayOutLabel(CaptionText(), Font().ToQFont(), width(), alignment_, wordWrap_);
-    layoutWidth_ = width();
+  if (!layout_ || layoutSize_ != size()) {
+    // Rows below the label are never seen: a line of thousands of characters is laid out as
+    // far as the label reaches.
+    layout_ =
+        LayOutLabel(CaptionText(), Font().ToQFont(), width(), alignment_, wordWrap_, height());
+    layoutSize_ = size();
   }
   return *layout_;
 }

@@ -29,7 +29,7 @@ class TLabel : public QWidget, public TControl {
   // The characters the caption draws.
   QString CaptionText() const;
   // Where the caption's rows go in the label as it is now: what painting draws. Laid out once
-  // for a caption, font and width, however often it is painted.
+  // for a caption, font and size, however often it is painted.
   const LabelLayout& Layout() const;
 
   void SetAlignment(TAlignment alignment);
@@ -57,7 +57,7 @@ class TLabel : public QWidget, public TControl {
   bool transparent_ = false;
   bool wordWrap_ = false;
   mutable std::optional<LabelLayout> layout_;
-  mutable int layoutWidth_ = 0;
+  mutable QSize layoutSize_;
 };
 
 }  // namespace velmora::kit

@@ -5,6 +5,10 @@
 #include <QFontMetrics>
 #include <QTextBoundaryFinder>
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
 
 namespace velmora::kit {
 namespace {
@@ -23,6 +27,20 @@ class Measure {
   const QFontMetrics& Metrics() const { return metrics_; }
   // Widths in fractions of a pixel, which add up over the words of a row without rounding.
   qreal FineWidth(QStringView text) const { return exact_.horizontalAdvance(text.toString()); }
+  // The width of the character at `i` on its own, a surrogate pair counting as one; asked of
+  // the font once a character.
+  qreal CharWidth(QStringView text, qsizetype i) const {
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size()) return FineWidth(text.mid(i, 2));
+    if (c.unicode() < kCommon) {
+      qreal& width = common_[c.unicode()];
+      if (std::isnan(width)) width = exact_.horizontalAdvance(c);
+      return width;
+    }
+    const auto [at, added] = others_.try_emplace(c.unicode(), 0);
+    if (added) at->second = exact_.horizontalAdvance(c);
+    return at->second;
+  }
   int TabStop() const { return tabStop_; }
 
   int Width(QStringView text) const { return Pieces(text, nullptr); }
@@ -45,9 +63,19 @@ class Measure {
   }
 
  private:
+  // Latin, Greek, Cyrillic and the like.
+  static constexpr char16_t kCommon = 0x800;
   QFontMetrics metrics_;
   QFontMetricsF exact_;
   int tabStop_;
+  mutable std::array<qreal, kCommon> common_ = MakeUnknown();
+  mutable std::unordered_map<char16_t, qreal> others_;
+
+  static std::array<qreal, kCommon> MakeUnknown() {
+    std::array<qreal, kCommon> widths{};
+    widths.fill(std::numeric_limits<qreal>::quiet_NaN());
+    return widths;
+  }
 };
 
 // Where a row that starts at `start` of a line ends, and where the next one
@@ -58,22 +86,24 @@ struct Break {
 };
 
 // Where rows of a line may end (after a word, before a space or at the line's end), and the
-// width of each stretch up to there from the end before, measured once for all the rows of the
-// line. Adding a row's stretches up estimates its width; the row's own measurement decides.
+// width of the line up to each, estimated once for all the rows of the line from the widths of
+// its characters. A row's width is estimated from these; the row's own measurement decides.
 class WordEnds {
  public:
   WordEnds(QStringView line, const Measure& measure) {
     // Tab stops count from a row's start: a line with a tab is measured row by row.
     if (line.contains(u'\t')) return;
     qreal sum = 0;
-    qsizetype from = 0;
-    for (qsizetype k = 1; k <= line.size(); ++k) {
-      if (k < line.size() && !(line[k] == u' ' && line[k - 1] != u' ')) continue;
-      sum += measure.FineWidth(line.mid(from, k - from));
-      ends_.push_back(k);
-      sums_.push_back(sum);
-      from = k;
+    for (qsizetype k = 0; k < line.size(); ++k) {
+      if (k > 0 && line[k] == u' ' && line[k - 1] != u' ') {
+        ends_.push_back(k);
+        sums_.push_back(sum);
+      }
+      sum += measure.CharWidth(line, k);
+      if (line[k].isHighSurrogate() && k + 1 < line.size()) ++k;
     }
+    ends_.push_back(line.size());
+    sums_.push_back(sum);
     usable_ = true;
   }
   bool Usable() const { return usable_; }
@@ -212,7 +242,7 @@ QSize LabelLayout::Extent() const {
 }
 
 LabelLayout LayOutLabel(const QString& caption, const QFont& font, int width, TAlignment alignment,
-                        bool wordWrap) {
+                        bool wordWrap, int seenHeight) {
   const Measure measure(font, caption.contains(QLatin1Char('\t')));
   LabelLayout layout;
   layout.rowHeight = measure.Metrics().height();
@@ -234,6 +264,8 @@ LabelLayout LayOutLabel(const QString& caption, const QFont& font, int width, TA
       const int y = int(layout.rows.size()) * layout.rowHeight;
       layout.rows.push_back(MakeRow(text, lineStart + start, lineStart + at.end,
                                     accelerated.underlined, y, width, alignment, measure));
+      // Past the height seen, one row says that the text goes on.
+      if (y >= seenHeight) return layout;
       start = at.next;
     } while (start < line.size());
     if (lineEnd >= text.size()) break;

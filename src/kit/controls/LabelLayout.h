@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QSize>
 #include <QString>
+#include <limits>
 #include <vector>
 
 namespace velmora::kit {
@@ -64,9 +65,10 @@ struct LabelLayout {
 // Lays the caption out for a label `width` pixels wide. Without word wrap,
 // rows break only at line breaks (CR LF, CR or LF) and may be wider than
 // the label; with it, a row ends at the last space that lets it fit, and a
-// word wider than the label is broken where the width runs out.
+// word wider than the label is broken where the width runs out. Of the rows that start at or
+// below `seenHeight`, only the first is laid out.
 LabelLayout LayOutLabel(const QString& caption, const QFont& font, int width, TAlignment alignment,
-                        bool wordWrap);
+                        bool wordWrap, int seenHeight = std::numeric_limits<int>::max());
 
 // Paints the rows that start above `height` with the painter's pen; those
 // that run past it are cut off by the painter's clip.

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/frames/Composer.h"
+
 namespace velmora::kit {
 namespace {
 
@@ -79,7 +81,7 @@ void TOverlay::SetText(std::string_view utf8) {
   if (utf8 == text_) return;
   text_.assign(utf8);
   Place();
-  update();
+  TRepaintLog::Update(*this);
 }
 
 void TOverlay::SetText(std::u8string_view text) {
@@ -94,17 +96,17 @@ void TOverlay::SetPlace(TOverlayPlace place) {
 void TOverlay::SetFontHeight(int height) {
   fontHeight_ = height;
   Place();
-  update();
+  TRepaintLog::Update(*this);
 }
 
 void TOverlay::SetOpacity(double opacity) {
   opacity_ = std::clamp(opacity, 0.0, 1.0);
-  update();
+  TRepaintLog::Update(*this);
 }
 
 void TOverlay::SetBoxed(bool boxed) {
   boxed_ = boxed;
-  update();
+  TRepaintLog::Update(*this);
 }
 
 QFont TOverlay::TextFont() const {
@@ -160,7 +162,7 @@ bool TOverlay::eventFilter(QObject* watched, QEvent* event) {
 void TOverlay::AppearanceChanged() {
   TControl::AppearanceChanged();
   Place();
-  update();
+  TRepaintLog::Update(*this);
 }
 
 // The text is drawn in the text colour when it stands out from the control's colour, else in

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kit/forms/Control.h"
 
+#include "kit/frames/Composer.h"
+
 namespace velmora::kit {
 
 TControl::TControl(QWidget& widget, std::string name)
@@ -59,7 +61,7 @@ void TControl::AppearanceChanged() {
   palette.setColor(QPalette::ButtonText, text);
   palette.setColor(QPalette::Text, text);
   widget_.setPalette(palette);
-  widget_.update();
+  TRepaintLog::Update(widget_);
 }
 
 void TControl::PropagateToChildren() {

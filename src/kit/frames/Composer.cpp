@@ -47,13 +47,16 @@ bool FillsItsBackground(const QWidget& window) {
 }  // namespace
 
 QImage ComposeFrame(const QWidget& window, qreal dpr, const TFrameLook& look) {
-  const QSize size = window.size() * dpr;
-  QImage frame(size, QImage::Format_RGB32);
+  QImage frame(window.size() * dpr, QImage::Format_RGB32);
   frame.setDevicePixelRatio(dpr);
+  ComposeFrameOn(frame, window, look);
+  return frame;
+}
+
+void ComposeFrameOn(QImage& frame, const QWidget& window, const TFrameLook& look) {
   if (FillsItsBackground(window)) frame.fill(window.palette().color(window.backgroundRole()));
   QPainter painter(&frame);
   Draw(painter, const_cast<QWidget&>(window), QPoint(0, 0), look, std::nullopt);
-  return frame;
 }
 
 void ComposeArea(QImage& frame, const QWidget& window, const QRegion& area,
@@ -69,9 +72,74 @@ void ComposeArea(QImage& frame, const QWidget& window, const QRegion& area,
   Draw(painter, const_cast<QWidget&>(window), QPoint(0, 0), look, clipped);
 }
 
+std::vector<TCanvasLook::Control> TCanvasLook::Controls(const QWidget& window,
+                                                        const TFrameLook& look) {
+  // As Draw goes: a control is drawn where it and every control it lies in are.
+  std::vector<Control> controls;
+  const auto visit = [&](const auto& self, const QWidget& parent, QPoint at, bool shown) -> void {
+    for (const QObject* object : parent.children()) {
+      const auto* child = qobject_cast<const QWidget*>(object);
+      if (!child || child->isWindow()) continue;
+      const bool own =
+          Holds(look.shown, child) || (!child->isHidden() && !Holds(look.hidden, child));
+      const QPoint place = at + child->pos();
+      controls.push_back({child, shown && own, QRect(place, child->size())});
+      self(self, *child, place, shown && own);
+    }
+  };
+  visit(visit, window, QPoint(), true);
+  return controls;
+}
+
+void TCanvasLook::Drawn(const QWidget& window, const TFrameLook& look) {
+  drawn_ = Controls(window, look);
+}
+
+QRegion TCanvasLook::Changes(const QWidget& window, const TFrameLook& look) {
+  std::vector<Control> now = Controls(window, look);
+  QRegion changes;
+  for (const Control& control : now) {
+    const auto was = std::find_if(drawn_.begin(), drawn_.end(),
+                                  [&](const Control& c) { return c.widget == control.widget; });
+    if (was == drawn_.end()) {
+      if (control.shown) changes += control.rect;
+    } else if (!(*was == control) && (was->shown || control.shown)) {
+      if (was->shown) changes += was->rect;
+      if (control.shown) changes += control.rect;
+    }
+  }
+  // A control gone leaves its place to what lies below.
+  for (const Control& control : drawn_) {
+    const bool gone = std::none_of(now.begin(), now.end(),
+                                   [&](const Control& c) { return c.widget == control.widget; });
+    if (gone && control.shown) changes += control.rect;
+  }
+  drawn_ = std::move(now);
+  return changes;
+}
+
 TRepaintLog::TRepaintLog(QWidget& window) : QObject(&window), window_(window) {
   window.installEventFilter(this);
   for (QWidget* control : window.findChildren<QWidget*>()) control->installEventFilter(this);
+}
+
+void TRepaintLog::Update(QWidget& control, const QRect& area) {
+  QWidget* window = control.window();
+  TRepaintLog* log = nullptr;
+  for (QObject* child : window ? window->children() : QObjectList()) {
+    if ((log = dynamic_cast<TRepaintLog*>(child))) break;
+  }
+  if (!log || !log->on_ || log->composing_) {
+    control.update(area);
+    return;
+  }
+  // A hidden control's change is noted too, where Qt would drop it: a frame that shows the
+  // control otherwise than it is (the one that ends a flash) draws it anew only there.
+  if (!control.updatesEnabled()) return;
+  const QRect own = area & control.rect();
+  if (own.isEmpty()) return;
+  log->area_ += own.translated(&control == window ? QPoint() : control.mapTo(window, QPoint()));
+  if (log->noted_) log->noted_();
 }
 
 bool TRepaintLog::eventFilter(QObject* watched, QEvent* event) {

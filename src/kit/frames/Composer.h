@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QRegion>
 #include <QWidget>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -23,10 +24,34 @@ struct TFrameLook {
 
 // The frame of `window` (a top-level widget) at its size times `dpr`.
 QImage ComposeFrame(const QWidget& window, qreal dpr, const TFrameLook& look = {});
+// The same, drawn over `frame`, an image at the window's device pixels.
+void ComposeFrameOn(QImage& frame, const QWidget& window, const TFrameLook& look = {});
 // Draws again the part `area` (in the window's coordinates) of `frame`, a frame of `window`
 // at its device pixels, as the window shows it now: what a change of a few controls costs.
 void ComposeArea(QImage& frame, const QWidget& window, const QRegion& area,
                  const TFrameLook& look = {});
+
+// What a canvas of a window shows of each of its controls: whether it is drawn, and where.
+// Compared with a look, it says where the canvas must be drawn again for the look's controls,
+// whatever Qt has repainted meanwhile.
+class TCanvasLook {
+ public:
+  // The canvas was drawn whole in `look`.
+  void Drawn(const QWidget& window, const TFrameLook& look);
+  // Where a control is drawn otherwise in `look` than on the canvas (shown or not, or
+  // elsewhere); the canvas is taken to be drawn again there, in `look`.
+  QRegion Changes(const QWidget& window, const TFrameLook& look);
+
+ private:
+  struct Control {
+    const QWidget* widget;
+    bool shown;
+    QRect rect;  // in the window's coordinates
+    bool operator==(const Control&) const = default;
+  };
+  static std::vector<Control> Controls(const QWidget& window, const TFrameLook& look);
+  std::vector<Control> drawn_;
+};
 
 // While on, takes the place of Qt's painting of a window and its controls: what Qt would paint
 // is only noted, in the window's coordinates, for a frame to draw it again. Composing a frame
@@ -35,6 +60,13 @@ class TRepaintLog final : public QObject {
  public:
   explicit TRepaintLog(QWidget& window);
   void SetOn(bool on) { on_ = on; }
+  // Marks `area` of `control` for drawing again. While the log of the control's window is on,
+  // the area is noted there, hidden or not, and a frame asked for, and Qt, with nothing to
+  // repaint, neither paints nor copies anything to the screen; else Qt repaints it.
+  static void Update(QWidget& control, const QRect& area);
+  static void Update(QWidget& control) { Update(control, control.rect()); }
+  // Asks for the frame of what was noted, once, after the changes made with it.
+  void OnNoted(std::function<void()> noted) { noted_ = std::move(noted); }
   // What was to be painted since the last call. Qt repaints where a control came, went or
   // moved as where it changed.
   QRegion Take() { return std::exchange(area_, QRegion()); }
@@ -59,6 +91,7 @@ class TRepaintLog final : public QObject {
  private:
   QWidget& window_;
   QRegion area_;
+  std::function<void()> noted_;
   bool on_ = false;
   bool composing_ = false;
 };

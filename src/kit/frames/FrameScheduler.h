@@ -16,8 +16,8 @@
 
 namespace velmora::kit {
 
-// A composed frame. Frames the presenter keeps on its canvas carry a version, the same for the
-// same pixels, and no image; others (a flash's picture) carry their image and version 0.
+// A composed frame. Frames the presenter keeps on a canvas of its own carry a version, the same
+// for the same pixels, and no image; others carry their image and version 0.
 struct TComposed {
   QImage image;
   std::uint64_t version = 0;

@@ -16,6 +16,8 @@ namespace {
 // Pixmaps kept at most, while no more are on their way or on show: two for text, two for
 // the pictures.
 constexpr std::size_t kKeptFrames = 4;
+// Pictures kept to tell a picture composed before: the two the program flashes.
+constexpr std::size_t kKnownPictures = 2;
 // Versions of the canvas whose changes are remembered for bringing an older frame up to date.
 constexpr std::size_t kKeptChanges = 16;
 // Largest piece of an upload, so that one request does not hold the server up.
@@ -35,7 +37,8 @@ bool SameRows(const QImage& a, const QImage& b) {
 
 XcbFrameStore::~XcbFrameStore() {
   for (const Frame& frame : frames_) xcb_free_pixmap(c_, frame.pixmap);
-  DropCanvas();
+  DropCanvas(canvas_);
+  DropCanvas(picture_);
 }
 
 void XcbFrameStore::Attach(std::uint32_t drawable, std::uint8_t depth, std::uint32_t gc) {
@@ -51,9 +54,27 @@ void XcbFrameStore::Attach(std::uint32_t drawable, std::uint8_t depth, std::uint
 }
 
 QImage& XcbFrameStore::Canvas(QSize size, qreal dpr) {
-  AwaitCanvas();
-  FitCanvas(size, dpr);
+  AwaitCanvas(canvas_);
+  if (canvas_.image.size() != size || canvas_.image.isNull()) canvasDrawn_ = false;
+  FitCanvas(canvas_, size, dpr);
   return canvas_.image;
+}
+
+QImage& XcbFrameStore::PictureCanvas(QSize size, qreal dpr) {
+  AwaitCanvas(picture_);
+  pictureVersion_ = 0;
+  FitCanvas(picture_, size, dpr);
+  return picture_.image;
+}
+
+std::uint64_t XcbFrameStore::PictureDrawn() {
+  for (const auto& [version, image] : knownPictures_) {
+    if (SameRows(image, picture_.image)) return pictureVersion_ = version;
+  }
+  pictureVersion_ = kPictureBit | ++pictures_;
+  knownPictures_.emplace_back(pictureVersion_, picture_.image.copy());
+  while (knownPictures_.size() > kKnownPictures) knownPictures_.pop_front();
+  return pictureVersion_;
 }
 
 void XcbFrameStore::DrawnWhole() {
@@ -67,13 +88,12 @@ void XcbFrameStore::Presented(std::uint32_t pixmap) {
 }
 
 void XcbFrameStore::Completed(std::uint32_t pixmap, bool skipped) {
-  if (Frame* frame = Find(pixmap)) frame->taken = std::max(0, frame->taken - 1);
   if (!skipped) shown_ = pixmap;
-}
-
-void XcbFrameStore::Idle(std::uint32_t pixmap) {
   Frame* frame = Find(pixmap);
   if (!frame) return;
+  frame->taken = std::max(0, frame->taken - 1);
+  // Presents are copies: the server reads the pixmap as the present runs or is skipped, and
+  // is done with it once the present completes.
   frame->idle = true;
   // A frame made beyond the few kept, while all of them were on their way, goes once free.
   if (frames_.size() > kKeptFrames) Reap(canvas_.image.size());
@@ -81,7 +101,7 @@ void XcbFrameStore::Idle(std::uint32_t pixmap) {
 
 std::uint64_t XcbFrameStore::VersionOf(std::uint32_t pixmap) const {
   const Frame* frame = Find(pixmap);
-  return frame && frame->picture.isNull() ? frame->version : 0;
+  return frame && frame->picture == 0 ? frame->version : 0;
 }
 
 std::uint32_t XcbFrameStore::BackgroundOf(std::uint32_t pixmap) const {
@@ -119,8 +139,8 @@ XcbFrameStore::Frame& XcbFrameStore::FreeFrame(QSize size, bool forPicture) {
   Frame* best = nullptr;
   std::size_t live = 0;
   const auto better = [&](const Frame& f, const Frame& than) {
-    const bool text = f.picture.isNull();
-    const bool thanText = than.picture.isNull();
+    const bool text = f.picture == 0;
+    const bool thanText = than.picture == 0;
     if (!forPicture && text != thanText) return text;
     if (!forPicture && text) return f.version > than.version;
     return f.used < than.used;
@@ -131,7 +151,7 @@ XcbFrameStore::Frame& XcbFrameStore::FreeFrame(QSize size, bool forPicture) {
     if (frame.Free(shown_) && (!best || better(frame, *best))) best = &frame;
   }
   const bool fits =
-      best && (forPicture ? best->picture.isNull() && best->version == 0 : best->picture.isNull());
+      best && (forPicture ? best->picture == 0 && best->version == 0 : best->picture == 0);
   if (best && (fits || live >= kKeptFrames)) {
     best->used = ++uses_;
     return *best;
@@ -157,66 +177,80 @@ void XcbFrameStore::Reap(QSize size) {
   });
 }
 
-void XcbFrameStore::DropCanvas() {
-  AwaitCanvas();
-  if (canvas_.segment) xcb_shm_detach(c_, canvas_.segment);
-  if (canvas_.memory && canvas_.shmId >= 0) shmdt(canvas_.memory);
-  canvas_ = CanvasMemory{};
-  canvasDrawn_ = false;
+void XcbFrameStore::DropCanvas(CanvasMemory& canvas) {
+  AwaitCanvas(canvas);
+  if (canvas.segment) xcb_shm_detach(c_, canvas.segment);
+  if (canvas.memory && canvas.shmId >= 0) shmdt(canvas.memory);
+  canvas = CanvasMemory{};
 }
 
-void XcbFrameStore::FitCanvas(QSize size, qreal dpr) {
-  if (canvas_.image.size() == size && !canvas_.image.isNull()) {
-    canvas_.image.setDevicePixelRatio(dpr);
+void XcbFrameStore::FitCanvas(CanvasMemory& canvas, QSize size, qreal dpr) {
+  if (canvas.image.size() == size && !canvas.image.isNull()) {
+    canvas.image.setDevicePixelRatio(dpr);
     return;
   }
-  DropCanvas();
+  DropCanvas(canvas);
   const std::size_t bytes = std::size_t(size.width()) * std::size_t(size.height()) * 4;
   if (shm_ && bytes > 0) {
-    canvas_.shmId = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    canvas.shmId = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     void* memory =
-        canvas_.shmId >= 0 ? shmat(canvas_.shmId, nullptr, 0) : reinterpret_cast<void*>(-1);
+        canvas.shmId >= 0 ? shmat(canvas.shmId, nullptr, 0) : reinterpret_cast<void*>(-1);
     if (memory != reinterpret_cast<void*>(-1)) {
-      canvas_.memory = static_cast<std::uint8_t*>(memory);
-      canvas_.segment = xcb_generate_id(c_);
+      canvas.memory = static_cast<std::uint8_t*>(memory);
+      canvas.segment = xcb_generate_id(c_);
       xcb_generic_error_t* error = xcb_request_check(
-          c_, xcb_shm_attach_checked(c_, canvas_.segment, std::uint32_t(canvas_.shmId), 0));
+          c_, xcb_shm_attach_checked(c_, canvas.segment, std::uint32_t(canvas.shmId), 0));
       if (error) {
         std::free(error);
-        shmdt(canvas_.memory);
-        canvas_.memory = nullptr;
-        canvas_.segment = 0;
+        shmdt(canvas.memory);
+        canvas.memory = nullptr;
+        canvas.segment = 0;
         shm_ = false;  // a server that cannot reach the program's memory never will
       }
     }
     // Gone once both sides let go of it.
-    if (canvas_.shmId >= 0) shmctl(canvas_.shmId, IPC_RMID, nullptr);
-    if (!canvas_.memory) canvas_.shmId = -1;
+    if (canvas.shmId >= 0) shmctl(canvas.shmId, IPC_RMID, nullptr);
+    if (!canvas.memory) canvas.shmId = -1;
   }
-  if (canvas_.memory) {
-    canvas_.image = QImage(canvas_.memory, size.width(), size.height(), qsizetype(size.width()) * 4,
-                           QImage::Format_RGB32);
+  if (canvas.memory) {
+    canvas.image = QImage(canvas.memory, size.width(), size.height(), qsizetype(size.width()) * 4,
+                          QImage::Format_RGB32);
   } else {
-    canvas_.image = QImage(size, QImage::Format_RGB32);
+    canvas.image = QImage(size, QImage::Format_RGB32);
   }
-  canvas_.image.setDevicePixelRatio(dpr);
-  canvasDrawn_ = false;
+  canvas.image.setDevicePixelRatio(dpr);
 }
 
-void XcbFrameStore::AwaitCanvas() {
-  if (const auto fence = std::exchange(canvas_.fence, std::nullopt)) {
+void XcbFrameStore::AwaitCanvas(CanvasMemory& canvas) {
+  if (const auto fence = std::exchange(canvas.fence, std::nullopt)) {
     std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus_cookie_t{*fence}, nullptr));
   }
 }
 
-void XcbFrameStore::NoteChange(const QImage& before, QRect area) {
+void XcbFrameStore::Keep(QRect area) {
+  keptArea_ = area & QRect(QPoint(0, 0), canvas_.image.size());
+  // Kept in memory of the canvas's size, which stays: a flash's frames redraw most of the
+  // window, and memory new each time costs more than the copy.
+  if (kept_.size() != canvas_.image.size())
+    kept_ = QImage(canvas_.image.size(), QImage::Format_RGB32);
+  const std::size_t bytes = std::size_t(keptArea_.width()) * 4;
+  const std::size_t left = std::size_t(keptArea_.left()) * 4;
+  for (int y = keptArea_.top(); y <= keptArea_.bottom(); ++y) {
+    std::memcpy(kept_.scanLine(y) + left, canvas_.image.constScanLine(y) + left, bytes);
+  }
+}
+
+void XcbFrameStore::NoteChange() {
   // The rows that changed, across the area's width.
+  const QRect area = std::exchange(keptArea_, QRect());
+  if (area.isEmpty()) return;
   const std::size_t bytes = std::size_t(area.width()) * 4;
+  const std::size_t left = std::size_t(area.left()) * 4;
   int top = area.top();
   int bottom = area.bottom() + 1;
   const auto same = [&](int y) {
-    return std::memcmp(before.constScanLine(y - area.top()),
-                       canvas_.image.constScanLine(y) + std::size_t(area.left()) * 4, bytes) == 0;
+    return std::memcmp(kept_.constScanLine(y) + left, canvas_.image.constScanLine(y) + left,
+                       bytes) == 0;
   };
   while (top < bottom && same(top)) ++top;
   while (bottom > top && same(bottom - 1)) --bottom;
@@ -229,13 +263,14 @@ void XcbFrameStore::Put(Frame& frame, const QImage& image, QRect area) {
   area &= QRect(QPoint(0, 0), image.size());
   if (area.isEmpty()) return;
   const std::size_t stride = std::size_t(image.bytesPerLine());
-  if (&image == &canvas_.image && canvas_.segment) {
+  for (CanvasMemory* canvas : {&canvas_, &picture_}) {
+    if (&image != &canvas->image || !canvas->segment) continue;
     xcb_shm_put_image(c_, frame.pixmap, gc_, std::uint16_t(image.width()),
                       std::uint16_t(image.height()), std::uint16_t(area.x()),
                       std::uint16_t(area.y()), std::uint16_t(area.width()),
                       std::uint16_t(area.height()), std::int16_t(area.x()), std::int16_t(area.y()),
-                      depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, canvas_.segment, 0);
-    canvas_.fence = xcb_get_input_focus(c_).sequence;
+                      depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, canvas->segment, 0);
+    canvas->fence = xcb_get_input_focus(c_).sequence;
     return;
   }
   // Whole rows in requests of a bounded size.
@@ -251,40 +286,53 @@ void XcbFrameStore::Put(Frame& frame, const QImage& image, QRect area) {
 }
 
 std::uint32_t XcbFrameStore::Upload(const TComposed& composed) {
-  const QSize size = composed.version != 0 ? canvas_.image.size() : composed.image.size();
+  const bool picture = composed.version == 0 || IsPicture(composed.version);
+  // A picture of an earlier flash is on the picture canvas no longer, but kept.
+  const QImage* image = &canvas_.image;
+  if (composed.version == 0) {
+    image = &composed.image;
+  } else if (picture && composed.version != pictureVersion_) {
+    image = nullptr;
+    for (const auto& [version, known] : knownPictures_) {
+      if (version == composed.version) image = &known;
+    }
+    if (!image) image = &picture_.image;
+  } else if (picture) {
+    image = &picture_.image;
+  }
+  const QSize size = image->size();
   Frame* frame = nullptr;
-  if (composed.version != 0) {
+  if (!picture) {
     // A frame that holds this version already goes again as it is: nothing writes to it.
     for (Frame& f : frames_) {
-      if (f.size == size && f.picture.isNull() && f.version == composed.version) frame = &f;
+      if (f.size == size && f.picture == 0 && f.version == composed.version) frame = &f;
     }
     if (!frame) {
       frame = &FreeFrame(size, false);
       const QRect area =
-          (frame->picture.isNull() ? ChangedSince(frame->version, composed.version) : std::nullopt)
+          (frame->picture == 0 ? ChangedSince(frame->version, composed.version) : std::nullopt)
               .value_or(QRect(QPoint(0, 0), size));
-      frame->picture = QImage();
+      frame->picture = 0;
       Put(*frame, canvas_.image, area);
       frame->version = composed.version;
     }
   } else {
     for (Frame& f : frames_) {
-      if (f.size == size && SameRows(f.picture, composed.image)) frame = &f;
+      if (f.size == size && composed.version != 0 && f.picture == composed.version) frame = &f;
     }
     if (!frame) {
       frame = &FreeFrame(size, true);
       frame->version = 0;
-      frame->picture = composed.image;
-      Put(*frame, composed.image, QRect(QPoint(0, 0), size));
+      frame->picture = composed.version != 0 ? composed.version : kPictureBit;
+      Put(*frame, *image, QRect(QPoint(0, 0), size));
     }
   }
   ++frame->taken;
   frame->used = ++uses_;
   // Inside the panel's bevel at the bottom left, where the window's colour shows.
-  const QImage& image = composed.version != 0 ? canvas_.image : composed.image;
-  frame->background =
-      image.isNull() ? 0
-                     : image.pixel(std::min(2, image.width() - 1), std::max(0, image.height() - 3));
+  frame->background = image->isNull() ? 0
+                                      : image->pixel(std::min(2, image->width() - 1),
+                                                     std::max(0, image->height() - 3));
   return frame->pixmap;
 }
 

@@ -38,12 +38,21 @@ class XcbFrameStore {
   bool CanvasDrawn() const { return canvasDrawn_; }
   // The canvas was drawn whole, as a new version.
   void DrawnWhole();
-  // The canvas was drawn again in `area`, which held `before`: a new version if a row changed.
-  void NoteChange(const QImage& before, QRect area);
+  // The canvas is to be drawn again in `area`: what it holds there is kept to compare with.
+  void Keep(QRect area);
+  // The canvas was drawn again in the area kept: a new version if a row changed.
+  void NoteChange();
   void Invalidate() { canvasDrawn_ = false; }
   std::uint64_t Version() const { return version_; }
   // The rows the canvas changed from version `from` to `to`, if they are still known.
   std::optional<QRect> ChangedSince(std::uint64_t from, std::uint64_t to) const;
+
+  // The frame a flash shows is composed on a canvas of its own, at `size` device pixels.
+  QImage& PictureCanvas(QSize size, qreal dpr);
+  // The picture canvas was drawn: the version that names what it shows, the same for the same
+  // pixels, so that a picture shown before goes up to the server only once.
+  std::uint64_t PictureDrawn();
+  static bool IsPicture(std::uint64_t version) { return (version & kPictureBit) != 0; }
 
   // A pixmap that holds `composed` (the canvas at its version, or a picture) and that no
   // present will change: one that holds it already, or one brought up to date.
@@ -54,7 +63,6 @@ class XcbFrameStore {
   void Presented(std::uint32_t pixmap);
   // A present of `pixmap` completed; unless skipped, it is on the screen now.
   void Completed(std::uint32_t pixmap, bool skipped);
-  void Idle(std::uint32_t pixmap);
   std::optional<std::uint32_t> Shown() const { return shown_; }
   // The canvas's version `pixmap` holds; 0 for a picture or an unknown pixmap.
   std::uint64_t VersionOf(std::uint32_t pixmap) const;
@@ -68,10 +76,10 @@ class XcbFrameStore {
     std::uint32_t pixmap = 0;
     QSize size;
     int taken = 0;                 // presents uploaded for or on their way, until they complete
-    bool idle = true;              // the server no longer reads it
+    bool idle = true;              // no present of it is to run
     std::uint32_t background = 0;  // the colour at its edge
     std::uint64_t version = 0;     // the canvas's version it holds, if any
-    QImage picture;                // or the picture frame it holds
+    std::uint64_t picture = 0;     // or the version of the picture it holds
     std::uint64_t used = 0;        // when it was last taken
     bool Free(std::optional<std::uint32_t> shown) const {
       return taken == 0 && idle && shown != pixmap;
@@ -86,10 +94,12 @@ class XcbFrameStore {
     std::optional<unsigned> fence;  // a request after the last upload from it
   };
 
-  void FitCanvas(QSize size, qreal dpr);
-  void DropCanvas();
+  static constexpr std::uint64_t kPictureBit = std::uint64_t(1) << 63;
+
+  void FitCanvas(CanvasMemory& canvas, QSize size, qreal dpr);
+  void DropCanvas(CanvasMemory& canvas);
   // Waits until the server has read what was uploaded from the canvas.
-  void AwaitCanvas();
+  void AwaitCanvas(CanvasMemory& canvas);
   void Put(Frame& frame, const QImage& image, QRect area);
   Frame& FreeFrame(QSize size, bool forPicture);
   Frame* Find(std::uint32_t pixmap);
@@ -107,6 +117,12 @@ class XcbFrameStore {
   std::optional<std::uint32_t> shown_;  // the pixmap on the screen
   CanvasMemory canvas_;
   bool canvasDrawn_ = false;
+  QImage kept_;     // rows of the canvas as they were before it was drawn again
+  QRect keptArea_;  // where on the canvas they lie
+  CanvasMemory picture_;
+  std::uint64_t pictureVersion_ = 0;                            // what the picture canvas shows
+  std::uint64_t pictures_ = 0;                                  // versions of pictures given
+  std::deque<std::pair<std::uint64_t, QImage>> knownPictures_;  // the pictures composed lately
   std::uint64_t version_ = 0;
   std::deque<std::pair<std::uint64_t, QRect>> changes_;  // rows each version changed
 };

@@ -22,8 +22,10 @@
 namespace velmora::kit {
 namespace {
 
-// Frames between two questions for the frame counter, which keep the frame clock true.
+// Frames between two questions for the frame counter, which keep the frame clock true; fewer
+// while the completions of presents keep it true themselves.
 constexpr std::uint64_t kAskEvery = 30;
+constexpr std::uint64_t kAskEveryWhilePresenting = 120;
 }  // namespace
 
 std::unique_ptr<XcbPresenter> XcbPresenter::Make(QWidget& window) {
@@ -79,6 +81,7 @@ XcbPresenter::XcbPresenter(QWidget& window, xcb_connection_t* connection, std::u
   // window's buffer never reaches the screen, which the surface covers; it is drawn again on
   // the canvas with the next frame.
   repaints_ = new TRepaintLog(window_);
+  repaints_->OnNoted([this] { AskForFrame(); });
 }
 
 XcbPresenter::~XcbPresenter() {
@@ -124,9 +127,8 @@ void XcbPresenter::Attach() {
   xcb_create_gc(c_, gc_, windowId_, 0, nullptr);
   store_.Attach(windowId_, depth, gc_);
   eventId_ = xcb_generate_id(c_);
-  xcb_present_select_input(
-      c_, eventId_, windowId_,
-      XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY | XCB_PRESENT_EVENT_MASK_IDLE_NOTIFY);
+  // A copy's pixmap is free again once its present completes: no idle events are needed.
+  xcb_present_select_input(c_, eventId_, windowId_, XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY);
   xcb_flush(c_);
 }
 
@@ -195,10 +197,7 @@ bool XcbPresenter::eventFilter(QObject* watched, QEvent* event) {
       updating_ = true;
       QCoreApplication::sendEvent(&window_, event);
       updating_ = false;
-      if (!std::exchange(flashStarted_, false)) {
-        scheduler_.Changed();
-        xcb_flush(c_);
-      }
+      FrameOfChanges();
       return true;
     default:
       break;
@@ -208,15 +207,33 @@ bool XcbPresenter::eventFilter(QObject* watched, QEvent* event) {
 
 void XcbPresenter::PresentNow() {
   if (!Ready()) return;
-  QEvent update(QEvent::UpdateRequest);
-  eventFilter(&window_, &update);
+  // What the event loop does next for a change of the text: the frame asked for goes out.
+  FrameOfChanges();
   Sync();
 }
 
 void XcbPresenter::ShowFromNextFrame() {
-  // Qt gathers the changes of the window into one update, which the frame follows; a pixel
-  // marked for repainting makes sure that one comes.
-  window_.update(QRect(0, 0, 1, 1));
+  AskForFrame();
+}
+
+void XcbPresenter::AskForFrame() {
+  // Asked for once, to come after the changes made meanwhile, as Qt's own update does.
+  if (frameAsked_) return;
+  frameAsked_ = true;
+  QCoreApplication::postEvent(this, new QEvent(kFrameAsked), Qt::LowEventPriority);
+}
+
+void XcbPresenter::customEvent(QEvent* event) {
+  if (event->type() != kFrameAsked) return;
+  frameAsked_ = false;
+  if (Ready()) FrameOfChanges();
+}
+
+void XcbPresenter::FrameOfChanges() {
+  if (!std::exchange(flashStarted_, false)) {
+    scheduler_.Changed();
+    xcb_flush(c_);
+  }
 }
 
 void XcbPresenter::Flash(int ticks, std::int64_t tickUs, const TFrameLook& after) {
@@ -229,40 +246,37 @@ void XcbPresenter::Flash(int ticks, std::int64_t tickUs, const TFrameLook& after
 TComposed XcbPresenter::Compose(const TFrameLook& look, bool picture) {
   const qreal dpr = window_.devicePixelRatioF();
   const QSize size = window_.size() * dpr;
-  QImage& canvas = store_.Canvas(size, dpr);
   const TRepaintLog::Composing composing(*repaints_);
-  if (picture) return {ComposeFrame(window_, dpr, look), 0};
+  if (picture) {
+    // On a canvas of its own, which stays, as the text's does: memory new at every flash
+    // costs more than drawing the picture.
+    ComposeFrameOn(store_.PictureCanvas(size, dpr), window_, look);
+    return {QImage(), store_.PictureDrawn()};
+  }
+  QImage& canvas = store_.Canvas(size, dpr);
   const bool ownLook = look.shown.empty() && look.hidden.empty();
   if (!store_.CanvasDrawn()) {
     // No canvas yet (a new window, a new size): composed whole.
     if (ownLook) repaints_->Take();
     ComposeArea(canvas, window_, QRegion(window_.rect()), look);
+    canvasLook_.Drawn(window_, look);
     store_.DrawnWhole();
     return {QImage(), store_.Version()};
   }
-  // A look other than the controls' own (the frame that ends a flash) is drawn again where Qt
-  // is to repaint and where its controls lie; Qt's repaints are left for the controls' own
-  // look to be drawn again once the flash ends.
-  QRegion dirty;
-  if (ownLook) {
-    dirty = repaints_->Take();
-  } else {
-    dirty = repaints_->Pending();
-    for (const QWidget* control : look.shown) {
-      dirty += QRect(control->mapTo(&window_, QPoint()), control->size());
-    }
-    for (const QWidget* control : look.hidden) {
-      dirty += QRect(control->mapTo(&window_, QPoint()), control->size());
-    }
-  }
+  // Drawn again where something was noted, and where a control is shown, hidden or placed
+  // otherwise than on the canvas. A look other than the controls' own (the frame that ends a
+  // flash) leaves what was noted for the controls' own look to be drawn again once the flash
+  // ends; its own controls are most often drawn on the canvas as the look has them already.
+  QRegion dirty = ownLook ? repaints_->Take() : repaints_->Pending();
+  dirty += canvasLook_.Changes(window_, look);
   if (dirty.isEmpty()) return {QImage(), store_.Version()};
   const QRect bounds = dirty.boundingRect();
   const QRect area = QRectF(QPointF(bounds.topLeft()) * dpr, QSizeF(bounds.size()) * dpr)
                          .toAlignedRect()
                          .intersected(QRect(QPoint(0, 0), size));
-  const QImage before = canvas.copy(area);
+  store_.Keep(area);
   ComposeArea(canvas, window_, dirty, look);
-  if (!area.isEmpty()) store_.NoteChange(before, area);
+  store_.NoteChange();
   return {QImage(), store_.Version()};
 }
 
@@ -347,27 +361,29 @@ bool XcbPresenter::nativeEventFilter(const QByteArray& type, void* message, qint
               complete->mode == XCB_PRESENT_COMPLETE_MODE_SKIP, complete->msc, complete->ust);
     return true;
   }
-  if (generic->event_type == XCB_PRESENT_IDLE_NOTIFY) {
-    auto* idle = reinterpret_cast<xcb_present_idle_notify_event_t*>(event);
-    if (idle->event != eventId_) return false;
-    store_.Idle(idle->pixmap);
-    return true;
-  }
   return false;
 }
 
 void XcbPresenter::Completed(std::uint32_t serial, bool pixmap, bool skipped, std::uint64_t msc,
                              std::uint64_t ust) {
   if (pixmap) {
+    presentedSinceAsked_ = presentedSinceAsked_ || !skipped;
     if (const auto it = onItsWay_.find(serial); it != onItsWay_.end()) {
       store_.Completed(it->second, skipped);
       onItsWay_.erase(it);
     }
   } else {
     asking_ = false;
-    // Soon while the period is unknown, then now and then.
-    const bool measured = scheduler_.Clock().PeriodUs().has_value();
-    if (Ready()) AskFrame(msc + (measured ? kAskEvery : FrameClock::kMinSpan));
+    // Soon while the period is unknown, then now and then, and seldom while presents keep
+    // completing.
+    std::uint64_t span = kAskEvery;
+    if (!scheduler_.Clock().PeriodUs()) {
+      span = FrameClock::kMinSpan;
+    } else if (presentedSinceAsked_) {
+      span = kAskEveryWhilePresenting;
+    }
+    presentedSinceAsked_ = false;
+    if (Ready()) AskFrame(msc + span);
   }
   scheduler_.Completed(serial, pixmap, skipped, msc, ust);
   xcb_flush(c_);

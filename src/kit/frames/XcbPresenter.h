@@ -9,6 +9,7 @@
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
+#include <QEvent>
 #include <QObject>
 #include <QRegion>
 #include <QWidget>
@@ -40,8 +41,9 @@ class XcbPresenter final : public QObject,
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
 
-  // Composes and presents the look at once, as an update does, and waits until the server
-  // has taken the frame in: what a new line costs, for the benchmarks.
+  // Composes and presents the look at once, as the frame asked for by a change of the text
+  // does, and waits until the server has taken the frame in: what a new line costs, for the
+  // benchmarks.
   void PresentNow();
   // Bytes the server holds in the pixmaps of the frames.
   std::int64_t PixmapBytes() const { return store_.PixmapBytes(); }
@@ -50,6 +52,7 @@ class XcbPresenter final : public QObject,
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void customEvent(QEvent* event) override;
 
  private:
   XcbPresenter(QWidget& window, xcb_connection_t* connection, std::uint8_t opcode, bool shm);
@@ -74,6 +77,12 @@ class XcbPresenter final : public QObject,
   void SetBackground(std::uint32_t colour);
   void Completed(std::uint32_t serial, bool pixmap, bool skipped, std::uint64_t msc,
                  std::uint64_t ust);
+  // Has the frame of the changes made until the event loop comes round go out then.
+  void AskForFrame();
+  // The frame of the changes goes out, unless they are a flash's own, which is on its way.
+  void FrameOfChanges();
+
+  static constexpr QEvent::Type kFrameAsked = QEvent::Type(QEvent::User + 25);
 
   QWidget& window_;
   xcb_connection_t* c_;
@@ -87,13 +96,16 @@ class XcbPresenter final : public QObject,
   std::map<std::uint32_t, std::uint32_t> onItsWay_;  // serial to pixmap
   FrameScheduler scheduler_;
   bool asking_ = false;
+  bool presentedSinceAsked_ = false;  // a present completed since the frame counter was asked
   std::optional<std::uint32_t> background_;  // what the server fills an uncovered part with
   bool flashStarted_ = false;  // the update of the flash's own changes is still to come
   bool updating_ = false;      // Qt runs the window's update, which paints nothing on the screen
+  bool frameAsked_ = false;    // a frame of the changes is to go out when the loop comes round
   bool regions_ = false;       // the server has XFixes regions, for presents of a few rows
   std::uint64_t screenVersion_ = 0;  // the canvas's version the last present shows, if text
   std::uint64_t lastTarget_ = 0;     // the frame the last present was for
   TRepaintLog* repaints_ = nullptr;  // what Qt repainted since the canvas was drawn
+  TCanvasLook canvasLook_;           // what the canvas shows of each control
 };
 
 }  // namespace velmora::kit

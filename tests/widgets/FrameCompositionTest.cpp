@@ -4,6 +4,7 @@
 // equals the window's own painting of it, pixel for pixel.
 
 #include <gtest/gtest.h>
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -118,14 +119,16 @@ TEST_F(FrameCompositionTest, TheFrameThatEndsAFlashIsComposedAtItsStart) {
   EXPECT_TRUE(after == Painted());
 }
 
-TEST_F(FrameCompositionTest, AFrameDrawnAgainWhereQtWouldRepaintEqualsTheWholeFrame) {
-  // What a presented window does at every change: Qt's painting noted, not done, and the frame
-  // of the change drawn again only there.
+TEST_F(FrameCompositionTest, AFrameDrawnAgainWhereSomethingChangedEqualsTheWholeFrame) {
+  // What a presented window does at every change: Qt paints nothing, and the frame of the
+  // change is drawn again only where a control noted a change, or came, went or moved.
   {
     const qreal dpr = Form2->devicePixelRatioF();
     ASSERT_EQ(dpr, 1.0);
     QImage canvas = kit::ComposeFrame(*Form2, dpr);
     EXPECT_EQ(canvas.size(), Form2->size() * dpr);
+    kit::TCanvasLook drawn;
+    drawn.Drawn(*Form2, {});
     kit::TRepaintLog log(*Form2);
     log.SetOn(true);
     log.Forget();
@@ -156,7 +159,7 @@ TEST_F(FrameCompositionTest, AFrameDrawnAgainWhereQtWouldRepaintEqualsTheWholeFr
         const kit::TRepaintLog::Composing warming(log);
         (void)kit::ComposeFrame(*Form2, dpr);
       }
-      const QRegion area = log.Take();
+      const QRegion area = log.Take() + drawn.Changes(*Form2, {});
       EXPECT_NE(area.boundingRect(), Form2->rect());
       EXPECT_FALSE(area.isEmpty());
       const kit::TRepaintLog::Composing composing(log);
@@ -269,6 +272,13 @@ TEST_F(FrameCompositionTest, WhileTheLogIsOnTextChangesAreNotedWithoutQtRepainti
   EXPECT_EQ(count.paints, 0);
   EXPECT_EQ(asked, 2);
   EXPECT_TRUE(log.Take().intersects(label));
+  // A control that comes or goes asks for the frame that shows it so; Qt paints nothing.
+  asked = 0;
+  Form2->Overlay1->SetVisible(false);
+  ProcessEvents();
+  EXPECT_GT(asked, 0);
+  EXPECT_EQ(count.paints, 0);
+  EXPECT_EQ(Form2->backingStore()->size(), QSize(1, 1)) << "Qt keeps no buffer of the window";
   // Hidden, a label's new caption is noted too: a frame that shows it again draws it.
   Form2->Label1->SetVisible(false);
   ProcessEvents();

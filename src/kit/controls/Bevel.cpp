@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include "kit/frames/Composer.h"
+
 namespace velmora::kit {
 
 TBevel::TBevel(QWidget* parent, std::string name)
@@ -13,7 +15,7 @@ TBevel::TBevel(QWidget* parent, std::string name)
 
 void TBevel::SetStyle(TBevelStyle style) {
   style_ = style;
-  update();
+  TRepaintLog::Update(*this);
 }
 
 void PaintBevel(QPainter& painter, const QRect& area, TBevelStyle style) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "kit/forms/Application.h"
+#include "kit/frames/Composer.h"
 #include "kit/pictures/ColourProfile.h"
 #include "kit/pictures/PictureWorker.h"
 #include "kit/pictures/Placement.h"
@@ -93,7 +94,7 @@ void TImage::LoadPicture(const std::string& path) {
     if (wanted) wanted->seen = store::FileIdentity::Of(path);
   }
   failurePending_ = picture_->DecodeFailure() != 0;
-  update();
+  TRepaintLog::Update(*this);
 }
 
 void TImage::PreparePicture(const std::string& path) {

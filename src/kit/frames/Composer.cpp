@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kit/frames/Composer.h"
 
+#include <QBackingStore>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
@@ -83,7 +84,7 @@ std::vector<TCanvasLook::Control> TCanvasLook::Controls(const QWidget& window,
       const bool own =
           Holds(look.shown, child) || (!child->isHidden() && !Holds(look.hidden, child));
       const QPoint place = at + child->pos();
-      controls.push_back({child, shown && own, QRect(place, child->size())});
+      controls.push_back({child, shown && own, QRect(place, child->size()), int(controls.size())});
       self(self, *child, place, shown && own);
     }
   };
@@ -135,14 +136,41 @@ void TRepaintLog::Update(QWidget& control, const QRect& area) {
   }
   // A hidden control's change is noted too, where Qt would drop it: a frame that shows the
   // control otherwise than it is (the one that ends a flash) draws it anew only there.
-  if (!control.updatesEnabled()) return;
   const QRect own = area & control.rect();
   if (own.isEmpty()) return;
   log->area_ += own.translated(&control == window ? QPoint() : control.mapTo(window, QPoint()));
   if (log->noted_) log->noted_();
 }
 
+void TRepaintLog::SetOn(bool on) {
+  if (on == on_) return;
+  on_ = on;
+  // While on, Qt neither paints the window nor keeps a buffer of its size: the frames show
+  // the window, drawn where its controls say they changed and where one is shown, hidden or
+  // moved. Off, Qt paints the whole window again.
+  window_.setUpdatesEnabled(!on);
+  if (on) LetGoOfBuffer();
+}
+
+void TRepaintLog::LetGoOfBuffer() {
+  // Qt makes its buffer the window's size again when it next paints it.
+  if (QBackingStore* store = window_.backingStore(); on_ && store && store->size() != QSize(1, 1))
+    store->resize(QSize(1, 1));
+}
+
 bool TRepaintLog::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::ZOrderChange:
+      // A control comes, goes or moves: the frame shows it so.
+      if (on_ && watched != &window_ && noted_) noted_();
+      return false;
+    default:
+      break;
+  }
   if (event->type() != QEvent::Paint || !on_ || composing_) return false;
   auto* widget = static_cast<QWidget*>(watched);
   area_ += static_cast<QPaintEvent*>(event)->region().translated(

@@ -47,6 +47,7 @@ class TCanvasLook {
     const QWidget* widget;
     bool shown;
     QRect rect;  // in the window's coordinates
+    int order;   // drawn after those of lower order
     bool operator==(const Control&) const = default;
   };
   static std::vector<Control> Controls(const QWidget& window, const TFrameLook& look);
@@ -59,7 +60,11 @@ class TCanvasLook {
 class TRepaintLog final : public QObject {
  public:
   explicit TRepaintLog(QWidget& window);
-  void SetOn(bool on) { on_ = on; }
+  void SetOn(bool on);
+  bool On() const { return on_; }
+  // While on, Qt's buffer of the window's pixels goes: an update Qt had asked for before the
+  // log was on sizes it again to the window's.
+  void LetGoOfBuffer();
   // Marks `area` of `control` for drawing again. While the log of the control's window is on,
   // the area is noted there, hidden or not, and a frame asked for, and Qt, with nothing to
   // repaint, neither paints nor copies anything to the screen; else Qt repaints it.

@@ -87,6 +87,7 @@ XcbPresenter::XcbPresenter(QWidget& window, xcb_connection_t* connection, std::u
 XcbPresenter::~XcbPresenter() {
   QCoreApplication::instance()->removeNativeEventFilter(this);
   // The window paints itself again.
+  repaints_->SetOn(false);
   delete repaints_;
   if (windowId_) xcb_destroy_window(c_, windowId_);
   window_.update();
@@ -96,8 +97,8 @@ XcbPresenter::~XcbPresenter() {
 
 void XcbPresenter::Attach() {
   // The surface is a window of the server's inside the window's own, which Qt knows nothing
-  // of: Qt paints the window's controls as ever, into a window no longer seen, and the
-  // surface shows the frames. Input passes through it to the window.
+  // of: while it covers the window, Qt paints nothing of it, and the surface shows the
+  // frames. Input passes through it to the window.
   const auto parent = std::uint32_t(window_.winId());
   if (parent == parentId_) return;
   // A new window (the old one went with its parent): nothing on its way reaches it.
@@ -150,11 +151,12 @@ void XcbPresenter::Cover(bool on) {
     store_.Invalidate();
     screenVersion_ = 0;
     repaints_->Forget();
-    window_.update();
   } else {
     xcb_unmap_window(c_, windowId_);
   }
   repaints_->SetOn(on);
+  // The first frame, drawn whole.
+  if (on) AskForFrame();
   xcb_flush(c_);
 }
 
@@ -176,6 +178,9 @@ bool XcbPresenter::eventFilter(QObject* watched, QEvent* event) {
         xcb_configure_window(c_, windowId_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
                              values);
       }
+      // Qt, which paints nothing of the window meanwhile, does not repaint it for its new size:
+      // the frame of it is drawn whole.
+      if (Ready()) AskForFrame();
       break;
     case QEvent::Show:
       Attach();
@@ -190,13 +195,14 @@ bool XcbPresenter::eventFilter(QObject* watched, QEvent* event) {
       Cover(false);
       break;
     case QEvent::UpdateRequest:
-      // Something the window shows changed: Qt runs its update, whose paints say what to draw
-      // again, then the frame of it goes out. The changes of a flash's start are in the
-      // flash's frames already.
+      // An update Qt had asked for before the surface covered the window: its paints, noted,
+      // say what to draw again, then the frame of it goes out. The changes of a flash's start
+      // are in the flash's frames already.
       if (updating_ || !Ready()) break;
       updating_ = true;
       QCoreApplication::sendEvent(&window_, event);
       updating_ = false;
+      repaints_->LetGoOfBuffer();
       FrameOfChanges();
       return true;
     default:

@@ -85,17 +85,21 @@ TEST(FrameClockTest, AnotherRateOrACounterThatWentBackStartsAfresh) {
     EXPECT_FALSE(clock.PeriodUs());
     EXPECT_EQ(clock.Latest()->msc, c.next.msc);
   }
-  // Times a millisecond off, as Xvfb's are, are no other rate, even at 120 Hz.
-  FrameClock jittery;
-  for (int i = 0; i < 40; ++i) {
-    const double at = 1e6 + i * 1e6 / 120 + (i % 3 == 0 ? 1'000 : i % 3 == 1 ? -900 : 0);
-    jittery.Add({std::uint64_t(500 + i), std::uint64_t(at)});
-    // Known from the fifth frame on, and never lost.
-    if (i >= 4) {
-      ASSERT_TRUE(jittery.PeriodUs()) << i;
+  // Frames a few milliseconds early or late, as Xvfb's are, are no other rate: a millisecond at
+  // 120 Hz, 3 ms at 60 Hz (seen).
+  for (const auto& [hz, offUs] : {std::pair{120, 1'000}, std::pair{60, 3'000}}) {
+    SCOPED_TRACE(hz);
+    FrameClock jittery;
+    for (int i = 0; i < 40; ++i) {
+      const double at = 1e6 + i * 1e6 / hz + (i % 3 == 0 ? offUs : i % 3 == 1 ? -offUs * 0.9 : 0);
+      jittery.Add({std::uint64_t(500 + i), std::uint64_t(at)});
+      // Known from the fifth frame on, and never lost.
+      if (i >= 4) {
+        ASSERT_TRUE(jittery.PeriodUs()) << i;
+      }
     }
+    EXPECT_NEAR(*jittery.PeriodUs(), 1e6 / hz, 120);
   }
-  EXPECT_NEAR(*jittery.PeriodUs(), 1e6 / 120, 60);
   // Frames the server did not report (the window was hidden) are no other rate.
   FrameClock clock = Measured(60, 1000, 20);
   clock.Add({1100, 1'316'667 + 81 * 16'667});
@@ -132,10 +136,12 @@ TEST(FrameClockTest, TheTargetIsTheFirstFrameThatStartsAMarginFromNow) {
     SCOPED_TRACE(c.sinceUs);
     EXPECT_EQ(clock.FirstFrameAfter(std::uint64_t(1'000'000 + c.sinceUs), 4'000), c.target);
   }
-  // Without a period the frame after the last known; without any, the next one (0).
+  // Without a period the frame after the last known; without any, the next one (0). With the
+  // screen's own period in its place, the frames since the last known count all the same.
   FrameClock once;
   once.Add({50, 1'000'000});
   EXPECT_EQ(once.FirstFrameAfter(1'100'000, 4'000), 51u);
+  EXPECT_EQ(once.FirstFrameAfter(1'100'000, 4'000, 16'667.0), 57u);
   EXPECT_EQ(FrameClock().FirstFrameAfter(1'100'000, 4'000), 0u);
 }
 

@@ -255,6 +255,21 @@ TEST_F(FrameSchedulerTest, LateFramesAreCounted) {
   EXPECT_EQ(scheduler.Late(), 1);
 }
 
+TEST_F(FrameSchedulerTest, WithoutAMeasuredPeriodAFrameIsStillReckonedFromTheTimeSince) {
+  // One completion known, as after the window went to another screen: 100 ms later a change
+  // goes for a frame still to come, by the screen's own period, and is not late.
+  const std::uint64_t msc = server.Msc();
+  scheduler.Completed(0, false, false, msc, server.Ust(msc));
+  ASSERT_FALSE(scheduler.Clock().PeriodUs());
+  server.now += 100'000;
+  ++line;
+  scheduler.Changed();
+  ASSERT_EQ(server.sent.size(), 1u);
+  EXPECT_GT(server.sent.back().target, server.Msc());
+  Run(100'000);
+  EXPECT_EQ(scheduler.Late(), 0);
+}
+
 TEST_F(FrameSchedulerTest, BeforeTheClockIsKnownTheEndWaitsForThePicturesFrame) {
   // No completion yet: the picture goes for the next frame, and the frame that ends it, with
   // the changes made meanwhile, once the picture's frame is known.

@@ -54,14 +54,14 @@ class TCanvasLook {
   std::vector<Control> drawn_;
 };
 
-// While on, takes the place of Qt's painting of a window and its controls: what Qt would paint
-// is only noted, in the window's coordinates, for a frame to draw it again. Composing a frame
-// paints as ever.
+// While on, takes the place of Qt's painting of a window and its controls: Qt's updates of the
+// window are held, and what is to be drawn again (what the controls say they changed, and what
+// Qt would paint all the same) is only noted, in the window's coordinates, for a frame to draw
+// it. Composing a frame paints as ever.
 class TRepaintLog final : public QObject {
  public:
   explicit TRepaintLog(QWidget& window);
   void SetOn(bool on);
-  bool On() const { return on_; }
   // While on, Qt's buffer of the window's pixels goes: an update Qt had asked for before the
   // log was on sizes it again to the window's.
   void LetGoOfBuffer();

@@ -23,12 +23,11 @@ void FrameClock::Add(FrameStamp stamp) {
       if (stamp.msc == last.msc && stamp.ust == last.ust) return;
       stamps_.clear();
     } else if (const auto period = PeriodUs()) {
-      // A frame far from where the period puts it: another screen, another rate. The server's
-      // times stand a millisecond or so off now and then (Xvfb's clock ticks in milliseconds),
-      // which is no new rate, however short the period.
-      const double span = double(stamp.ust - last.ust);
-      const double expected = double(stamp.msc - last.msc) * *period;
-      if (std::abs(span - expected) > std::max(kJitterUs, 0.1 * expected)) stamps_.clear();
+      // A frame half a frame or more from where the period puts it: another screen, another
+      // rate. The server's frames come a few milliseconds early or late now and then (Xvfb's
+      // by up to 3 ms at 60 Hz), which is no new rate.
+      const double frames = double(stamp.ust - last.ust) / *period;
+      if (std::llround(frames) != std::int64_t(stamp.msc - last.msc)) stamps_.clear();
     }
   }
   stamps_.push_back(stamp);
@@ -48,11 +47,12 @@ std::optional<FrameStamp> FrameClock::Latest() const {
   return stamps_.back();
 }
 
-std::uint64_t FrameClock::FirstFrameAfter(std::uint64_t nowUs, std::int64_t marginUs) const {
+std::uint64_t FrameClock::FirstFrameAfter(std::uint64_t nowUs, std::int64_t marginUs,
+                                          std::optional<double> otherwiseUs) const {
   const auto latest = Latest();
   if (!latest) return 0;
-  const auto period = PeriodUs();
-  if (!period) return latest->msc + 1;
+  const auto period = PeriodUs() ? PeriodUs() : otherwiseUs;
+  if (!period || *period <= 0) return latest->msc + 1;
   const double ahead = double(std::int64_t(nowUs - latest->ust) + marginUs) / *period;
   return latest->msc + std::uint64_t(std::max<std::int64_t>(1, std::int64_t(std::ceil(ahead))));
 }

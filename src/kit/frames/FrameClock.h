@@ -34,12 +34,13 @@ class FrameClock {
   std::optional<double> PeriodUs() const;
   std::optional<FrameStamp> Latest() const;
   // The first frame whose start is at least `marginUs` after `nowUs`: the first a present sent
-  // now can still meet. Without a period, the frame after the latest (or 0, "the next one").
-  std::uint64_t FirstFrameAfter(std::uint64_t nowUs, std::int64_t marginUs) const;
+  // now can still meet. Until a period is measured, `otherwiseUs` stands for it; without
+  // either, the frame after the latest (or 0, "the next one").
+  std::uint64_t FirstFrameAfter(std::uint64_t nowUs, std::int64_t marginUs,
+                                std::optional<double> otherwiseUs = std::nullopt) const;
 
   static constexpr std::uint64_t kMinSpan = 4;
   static constexpr std::uint64_t kKeepUs = 4'000'000;
-  static constexpr double kJitterUs = 2'000;
 
  private:
   std::deque<FrameStamp> stamps_;

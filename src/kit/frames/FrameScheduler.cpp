@@ -22,7 +22,10 @@ double FrameScheduler::PeriodUs() const {
 }
 
 std::uint64_t FrameScheduler::NextFrame() const {
-  return clock_.FirstFrameAfter(sink_.NowUs(), kMarginUs + std::int64_t(PeriodUs()));
+  // The screen's own period stands for the measured one while it is not known (at the start,
+  // or after the window went to another screen), so that the frame is reckoned from the time
+  // since the latest completion all the same.
+  return clock_.FirstFrameAfter(sink_.NowUs(), kMarginUs + std::int64_t(PeriodUs()), PeriodUs());
 }
 
 std::uint32_t FrameScheduler::Send(std::uint32_t frame, std::uint64_t target, bool picture) {

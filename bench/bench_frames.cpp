@@ -401,9 +401,9 @@ int main(int argc, char** argv) {
     AddRow("Server pixmap bytes of the program, X-Resource, at 1920 x 1080 (most; 4 frames beside)",
            Mebibytes(double(pixmapBytes)), Mebibytes(4.0 * 1920 * 1080 * 4),
            double(pixmapBytes) / (4.0 * 1920 * 1080 * 4), "<= 1.0 x (32 MiB)");
-    AddRow("  of which the presenter's frames (Qt keeps a pixmap of the window's size besides)",
-           Mebibytes(double(mostFrameBytes)), Mebibytes(4.0 * 1920 * 1080 * 4),
-           double(mostFrameBytes) / (4.0 * 1920 * 1080 * 4), "<= 1.0 x (32 MiB)");
+    AddRow("  of which the presenter's frames", Mebibytes(double(mostFrameBytes)),
+           Mebibytes(4.0 * 1920 * 1080 * 4), double(mostFrameBytes) / (4.0 * 1920 * 1080 * 4),
+           "<= 1.0 x (32 MiB)");
   }
   delete Form2;
   Form2 = nullptr;

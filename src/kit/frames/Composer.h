@@ -62,8 +62,8 @@ class TRepaintLog final : public QObject {
  public:
   explicit TRepaintLog(QWidget& window);
   void SetOn(bool on);
-  // While on, Qt's buffer of the window's pixels goes: an update Qt had asked for before the
-  // log was on sizes it again to the window's.
+  // While on, Qt's buffer of the window's pixels goes: a resize of the window, or an update Qt
+  // had asked for before the log was on, sizes it again to the window's.
   void LetGoOfBuffer();
   // Marks `area` of `control` for drawing again. While the log of the control's window is on,
   // the area is noted there, hidden or not, and a frame asked for, and Qt, with nothing to

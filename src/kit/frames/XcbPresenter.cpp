@@ -232,7 +232,10 @@ void XcbPresenter::AskForFrame() {
 void XcbPresenter::customEvent(QEvent* event) {
   if (event->type() != kFrameAsked) return;
   frameAsked_ = false;
-  if (Ready()) FrameOfChanges();
+  if (!Ready()) return;
+  // Qt sizes its buffer to the window's again as the window is resized, updates held or not.
+  repaints_->LetGoOfBuffer();
+  FrameOfChanges();
 }
 
 void XcbPresenter::FrameOfChanges() {

@@ -285,24 +285,20 @@ void XcbFrameStore::Put(Frame& frame, const QImage& image, QRect area) {
   }
 }
 
-std::uint32_t XcbFrameStore::Upload(const TComposed& composed) {
-  const bool picture = composed.version == 0 || IsPicture(composed.version);
+const QImage& XcbFrameStore::ImageOf(std::uint64_t version) const {
+  if (!IsPicture(version)) return canvas_.image;
   // A picture of an earlier flash is on the picture canvas no longer, but kept.
-  const QImage* image = &canvas_.image;
-  if (composed.version == 0) {
-    image = &composed.image;
-  } else if (picture && composed.version != pictureVersion_) {
-    image = nullptr;
-    for (const auto& [version, known] : knownPictures_) {
-      if (version == composed.version) image = &known;
-    }
-    if (!image) image = &picture_.image;
-  } else if (picture) {
-    image = &picture_.image;
+  for (const auto& [known, image] : knownPictures_) {
+    if (known == version && version != pictureVersion_) return image;
   }
-  const QSize size = image->size();
+  return picture_.image;
+}
+
+std::uint32_t XcbFrameStore::Upload(const TComposed& composed) {
+  const QImage& image = ImageOf(composed.version);
+  const QSize size = image.size();
   Frame* frame = nullptr;
-  if (!picture) {
+  if (!IsPicture(composed.version)) {
     // A frame that holds this version already goes again as it is: nothing writes to it.
     for (Frame& f : frames_) {
       if (f.size == size && f.picture == 0 && f.version == composed.version) frame = &f;
@@ -318,21 +314,21 @@ std::uint32_t XcbFrameStore::Upload(const TComposed& composed) {
     }
   } else {
     for (Frame& f : frames_) {
-      if (f.size == size && composed.version != 0 && f.picture == composed.version) frame = &f;
+      if (f.size == size && f.picture == composed.version) frame = &f;
     }
     if (!frame) {
       frame = &FreeFrame(size, true);
       frame->version = 0;
-      frame->picture = composed.version != 0 ? composed.version : kPictureBit;
-      Put(*frame, *image, QRect(QPoint(0, 0), size));
+      frame->picture = composed.version;
+      Put(*frame, image, QRect(QPoint(0, 0), size));
     }
   }
   ++frame->taken;
   frame->used = ++uses_;
   // Inside the panel's bevel at the bottom left, where the window's colour shows.
-  frame->background = image->isNull() ? 0
-                                      : image->pixel(std::min(2, image->width() - 1),
-                                                     std::max(0, image->height() - 3));
+  frame->background =
+      image.isNull() ? 0
+                     : image.pixel(std::min(2, image.width() - 1), std::max(0, image.height() - 3));
   return frame->pixmap;
 }
 

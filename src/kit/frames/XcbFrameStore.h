@@ -54,8 +54,8 @@ class XcbFrameStore {
   std::uint64_t PictureDrawn();
   static bool IsPicture(std::uint64_t version) { return (version & kPictureBit) != 0; }
 
-  // A pixmap that holds `composed` (the canvas at its version, or a picture) and that no
-  // present will change: one that holds it already, or one brought up to date.
+  // A pixmap that holds `composed` (the canvas at its version, or a picture by its version)
+  // and that no present will change: one that holds it already, or one brought up to date.
   std::uint32_t Upload(const TComposed& composed);
   // Lets go of an uploaded pixmap that is not to be presented after all.
   void Release(std::uint32_t pixmap);
@@ -96,6 +96,8 @@ class XcbFrameStore {
 
   static constexpr std::uint64_t kPictureBit = std::uint64_t(1) << 63;
 
+  // What holds the pixels of `version`: the canvas, the picture canvas, or a picture kept.
+  const QImage& ImageOf(std::uint64_t version) const;
   void FitCanvas(CanvasMemory& canvas, QSize size, qreal dpr);
   void DropCanvas(CanvasMemory& canvas);
   // Waits until the server has read what was uploaded from the canvas.

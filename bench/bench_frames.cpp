@@ -5,8 +5,8 @@
 // flashes repainted by the 50 ms hide timer and watched by polling the screen,
 // on an idle machine and with every core busy; the cost of a new line's frame;
 // the server's pixmap bytes for the window. The flashes to measure per kind
-// and condition: VELMORA_BENCH_FLASHES (300 unless set); VELMORA_BENCH_FRAMES_LOG
-// prints every completion of the presented flashes.
+// and condition: VELMORA_BENCH_FLASHES (300 unless set; 0 measures the lines' cost alone);
+// VELMORA_BENCH_FRAMES_LOG prints every completion of the presented flashes.
 
 #include <poll.h>
 #include <sys/wait.h>
@@ -253,13 +253,13 @@ FlashFigures Repainted(const std::string& display, QRect band, int count, bool b
   return figures;
 }
 
-// The median and the 99th percentile of a new line's cost, in ms: the label given the line,
-// and `present` showing it.
-std::pair<double, double> LineCost(const std::string& line, const std::function<void()>& present) {
+// The median and the 99th percentile of a new line's cost, in ms: the label given line i of
+// 120 (`line(i)`), and `present` showing it.
+std::pair<double, double> LineCost(const std::function<std::string(int)>& line,
+                                   const std::function<void()>& present) {
   std::vector<double> ms;
   for (int i = 0; i < 120; ++i) {
-    // Every line different, as the lines of a text are; laying it out is part of its cost.
-    const std::string caption = std::to_string(i) + " " + line;
+    const std::string caption = line(i);
     QElapsedTimer timer;
     timer.start();
     Form2->Label1->SetCaption(caption);
@@ -269,6 +269,22 @@ std::pair<double, double> LineCost(const std::string& line, const std::function<
   }
   std::sort(ms.begin(), ms.end());
   return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 99 / 100)]};
+}
+
+// Lines of a text, every one different from the one before, as the lines of a text are:
+// laying each out is part of its cost, and each changes every row it fills.
+std::string ShortLine(int i) {
+  return std::to_string(i) + " A short line of a text";
+}
+
+// A line of words, cut as the program cuts lines: at 4096 characters.
+std::string LongLine(int i) {
+  std::string line;
+  for (int k = 0; line.size() < 4096; ++k) {
+    line += std::string(std::size_t(2 + (k * 5) % 9), char('a' + (k + i) % 26)) + " ";
+  }
+  line.resize(4096);
+  return line;
 }
 
 void WriteRows(const std::string& condition, const FlashFigures& ours, const FlashFigures& base,
@@ -304,7 +320,8 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "xcb", 1);
   QApplication qt(argc, argv);
   const char* asked = std::getenv("VELMORA_BENCH_FLASHES");
-  const int count = asked ? std::max(10, std::atoi(asked)) : 300;
+  // 0 measures the lines' cost alone.
+  const int count = asked ? (std::atoi(asked) == 0 ? 0 : std::max(10, std::atoi(asked))) : 300;
 
   // A program of its own: pictures the flashes can be told by, a yellow panel, many lines.
   std::string pattern = (std::filesystem::temp_directory_path() / "velmora-frames-XXXXXX").string();
@@ -351,23 +368,18 @@ int main(int argc, char** argv) {
   std::pair<double, double> ours[2];
   std::int64_t pixmapBytes = 0;
   FlashFigures presented[2];
-  // A line of a text, of words, cut as the program cuts lines: at 4096 characters.
-  std::string longLine;
-  for (int i = 0; longLine.size() < 4096; ++i) {
-    longLine += std::string(std::size_t(2 + (i * 5) % 9), char('a' + i % 26)) + " ";
-  }
-  longLine.resize(4096);
-  const std::string shortLine = "A short line of a text";
   if (inFrames) {
     auto* presenter = dynamic_cast<kit::XcbPresenter*>(Form2->Frames1.get());
     Form2->ShowPicture(1);  // the program's first flash, of two hide ticks: not measured
     Spin(500);
     Form2->Timer1->SetEnabled(false);
-    ours[0] = LineCost(shortLine, [&] { presenter->PresentNow(); });
-    ours[1] = LineCost(longLine, [&] { presenter->PresentNow(); });
+    ours[0] = LineCost(ShortLine, [&] { presenter->PresentNow(); });
+    ours[1] = LineCost(LongLine, [&] { presenter->PresentNow(); });
     Form2->Timer1->SetEnabled(true);
-    presented[0] = Presented(session->Display(), band, count, false, random, pixmapBytes);
-    presented[1] = Presented(session->Display(), band, count, true, random, pixmapBytes);
+    if (count > 0) {
+      presented[0] = Presented(session->Display(), band, count, false, random, pixmapBytes);
+      presented[1] = Presented(session->Display(), band, count, true, random, pixmapBytes);
+    }
   }
   // The same window painting itself, as where the server has no Present.
   Form2->Frames1 = std::make_unique<kit::TFramePresenter>();
@@ -379,17 +391,22 @@ int main(int argc, char** argv) {
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
   };
   Form2->Timer1->SetEnabled(false);
-  const auto base0 = LineCost(shortLine, repaint);
-  const auto base1 = LineCost(longLine, repaint);
+  const auto base0 = LineCost(ShortLine, repaint);
+  const auto base1 = LineCost(LongLine, repaint);
   Form2->Timer1->SetEnabled(true);
-  const FlashFigures repainted[2] = {Repainted(session->Display(), band, count, false, random),
-                                     Repainted(session->Display(), band, count, true, random)};
+  FlashFigures repainted[2];
+  if (count > 0) {
+    repainted[0] = Repainted(session->Display(), band, count, false, random);
+    repainted[1] = Repainted(session->Display(), band, count, true, random);
+  }
 
   if (!inFrames) {
     AddRow("Flashes exactly 3 frames", "skipped: the server has no Present", "", NAN, "100 %");
   } else {
-    WriteRows("idle", presented[0], repainted[0], "100 %");
-    WriteRows("every core busy", presented[1], repainted[1], ">= 90 %");
+    if (count > 0) {
+      WriteRows("idle", presented[0], repainted[0], "100 %");
+      WriteRows("every core busy", presented[1], repainted[1], ">= 90 %");
+    }
     AddRow("A short line's frame at 1920 x 1080 (median / p99; repainted beside)",
            Millis(ours[0].first) + " / " + Millis(ours[0].second),
            Millis(base0.first) + " / " + Millis(base0.second), ours[0].first / base0.first,

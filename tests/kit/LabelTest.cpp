@@ -194,6 +194,27 @@ TEST_F(LabelTest, RowsAreLaidOutAsFarAsTheLabelReaches) {
   EXPECT_EQ(RowTexts(), all);
 }
 
+TEST_F(LabelTest, APartOfTheLabelPaintsAsTheWholeDoesThere) {
+  // Only the rows whose letters reach a part drawn again are drawn: the letters of the rows
+  // above and below it that reach into it are there all the same.
+  Centred(400);
+  SetText(QString("Tight jumpy glyphs \u00c5\u00c9\u00d1 gjpqy bdfhk ").repeated(12));
+  const QImage whole = Drawn();
+  const int row = label->Layout().rowHeight;
+  ASSERT_GE(label->Layout().rows.size(), 4u);
+  for (const QRect part : {QRect(0, kTop + row / 3, 600, 4), QRect(0, kTop + row - 3, 600, 6),
+                           QRect(40, kTop + 2 * row + row / 2, 300, row + 5)}) {
+    SCOPED_TRACE(part.y());
+    QImage drawn(whole.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::magenta);
+    {
+      QPainter painter(&drawn);
+      panel.render(&painter, part.topLeft(), QRegion(part));
+    }
+    EXPECT_EQ(whole.copy(part), drawn.copy(part));
+  }
+}
+
 // A caption whose "&" marks leave `shown`, with the characters at `underlined` underlined.
 struct AmpersandCase {
   const char8_t* caption;

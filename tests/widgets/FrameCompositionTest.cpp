@@ -14,6 +14,8 @@
 
 #include "Unit1/Unit1.h"
 #include "Unit2/Unit2.h"
+#include "kit/controls/Label.h"
+#include "kit/controls/Panel.h"
 #include "kit/frames/Composer.h"
 #include "support/Harness.h"
 #include "support/JpegFixtures.h"
@@ -301,6 +303,34 @@ TEST_F(FrameCompositionTest, OffTheXServerTheWindowPaintsItselfAsEver) {
   EXPECT_FALSE(Form2->Frames1->InFrames());
   EXPECT_EQ(Form2->Frames1->LateFrames(), 0);
   EXPECT_FALSE(Form2->Panel1->Widget().testAttribute(Qt::WA_NativeWindow));
+}
+
+TEST(ComposerTest, WhatAControlThatPaintsEveryPixelCoversIsAsQtPaintsIt) {
+  // A panel covers a part of the window, and a see-through label lies across both; below the
+  // panel nothing is drawn, and around it the window's background is.
+  QWidget window;
+  window.resize(240, 120);
+  QPalette palette = window.palette();
+  palette.setColor(QPalette::Window, Qt::yellow);
+  window.setPalette(palette);
+  kit::TPanel panel(&window, "Panel");
+  panel.SetBounds(30, 20, 120, 70);
+  panel.SetColor(kit::clRed);
+  kit::TLabel label(&window, "Label");
+  label.SetAutoSize(false);
+  label.SetTransparent(true);
+  label.SetBounds(0, 40, 240, 40);
+  label.SetCaption(u8"across the panel and the window");
+  window.show();
+  QCoreApplication::processEvents();
+  const QImage painted = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_TRUE(kit::ComposeFrame(window, 1.0) == painted);
+  // Drawn again in a part that crosses the panel's edges, over a canvas of another colour.
+  QImage canvas(window.size(), QImage::Format_RGB32);
+  canvas.fill(Qt::black);
+  const QRect area(10, 10, 170, 90);
+  kit::ComposeArea(canvas, window, area);
+  EXPECT_EQ(Differing(canvas, painted, area, 0), 0);
 }
 
 TEST(ProgressLineTest, LateFramesAreCountedAtTheEndOnceThereAreAny) {

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kit/controls/Label.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "kit/frames/Composer.h"
@@ -103,13 +104,13 @@ void TLabel::FitToCaption() {
   resize(needed.width(), std::max(needed.height(), layout.rowHeight));
 }
 
-void TLabel::paintEvent(QPaintEvent*) {
+void TLabel::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   if (!transparent_) painter.fillRect(rect(), ToQColor(Color(), clBtnFace));
   const QFont font = Font().ToQFont();
   painter.setFont(font);
   painter.setPen(ToQColor(Font().Color(), clWindowText));
-  PaintLabel(painter, Layout(), font, height());
+  PaintLabel(painter, Layout(), font, height(), event->rect());
 }
 
 void TLabel::AppearanceChanged() {

@@ -83,6 +83,7 @@ class Measure {
 struct Break {
   qsizetype end;
   qsizetype next;
+  int width = -1;  // the row's width, when it was measured on the way
 };
 
 // Where rows of a line may end (after a word, before a space or at the line's end), and the
@@ -126,7 +127,20 @@ Break NextBreak(QStringView line, qsizetype start, int width, const Measure& mea
   if (start >= n) return {n, n};
   qsizetype fits = -1;
   qsizetype firstWordEnd = n;
-  const auto wider = [&](qsizetype k) { return measure.Width(line.mid(start, k - start)) > width; };
+  // The widths of the row up to the last two ends measured: the row is the shorter of them
+  // most often, and is not measured again.
+  std::array<std::pair<qsizetype, int>, 2> measured{{{-1, -1}, {-1, -1}}};
+  const auto wider = [&](qsizetype k) {
+    const int w = measure.Width(line.mid(start, k - start));
+    measured = {measured[1], {k, w}};
+    return w > width;
+  };
+  const auto measuredWidth = [&](qsizetype end) {
+    for (const auto& [at, w] : measured) {
+      if (at == end) return w;
+    }
+    return -1;
+  };
   if (words.Usable()) {
     // The last word end whose row fits, found by the estimate and settled by measuring.
     const auto& ends = words.Ends();
@@ -157,7 +171,7 @@ Break NextBreak(QStringView line, qsizetype start, int width, const Measure& mea
   const auto afterSpaces = [&](qsizetype end) {
     qsizetype next = end;
     while (next < n && line[next] == u' ') ++next;
-    return Break{end, next};
+    return Break{end, next, measuredWidth(end)};
   };
   if (fits >= 0) return afterSpaces(fits);
   const QString word = line.mid(start, firstWordEnd - start).toString();
@@ -200,13 +214,19 @@ qsizetype CharLength(const QString& text, qsizetype i) {
   return text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
 }
 
+// `known` is the row's width when it has been measured, else -1.
 LabelRow MakeRow(const QString& text, qsizetype from, qsizetype to,
                  const std::vector<qsizetype>& marks, int y, int width, TAlignment alignment,
-                 const Measure& measure) {
+                 const Measure& measure, int known) {
   LabelRow row;
   row.text = text.mid(from, to - from);
   row.y = y;
-  row.width = measure.Pieces(row.text, &row.pieces);
+  if (known >= 0 && !row.text.contains(u'\t')) {
+    if (!row.text.isEmpty()) row.pieces.push_back({row.text, 0});
+    row.width = known;
+  } else {
+    row.width = measure.Pieces(row.text, &row.pieces);
+  }
   row.x = RowLeft(width, row.width, alignment);
   for (auto& piece : row.pieces) piece.x += row.x;
   for (qsizetype mark : marks) {
@@ -263,7 +283,8 @@ LabelLayout LayOutLabel(const QString& caption, const QFont& font, int width, TA
                                 : Break{line.size(), line.size()};
       const int y = int(layout.rows.size()) * layout.rowHeight;
       layout.rows.push_back(MakeRow(text, lineStart + start, lineStart + at.end,
-                                    accelerated.underlined, y, width, alignment, measure));
+                                    accelerated.underlined, y, width, alignment, measure,
+                                    at.width));
       // Past the height seen, one row says that the text goes on.
       if (y >= seenHeight) return layout;
       start = at.next;
@@ -276,12 +297,19 @@ LabelLayout LayOutLabel(const QString& caption, const QFont& font, int width, TA
   return layout;
 }
 
-void PaintLabel(QPainter& painter, const LabelLayout& layout, const QFont& font, int height) {
+void PaintLabel(QPainter& painter, const LabelLayout& layout, const QFont& font, int height,
+                const QRect& exposed) {
   const QFontMetrics metrics(font);
   const int underlineTop = layout.ascent + metrics.underlinePos();
   const int underlineHeight = std::max(1, metrics.lineWidth());
+  // Letters may reach half a row past their own, above or below.
+  const int reach = layout.rowHeight / 2;
   for (const auto& row : layout.rows) {
     if (row.y >= height) break;
+    if (exposed.isValid() &&
+        (row.y + layout.rowHeight + reach <= exposed.top() || row.y - reach > exposed.bottom())) {
+      continue;
+    }
     for (const auto& piece : row.pieces) {
       painter.drawText(QPoint(piece.x, row.y + layout.ascent), piece.text);
     }

@@ -8,6 +8,7 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <limits>
@@ -71,7 +72,9 @@ LabelLayout LayOutLabel(const QString& caption, const QFont& font, int width, TA
                         bool wordWrap, int seenHeight = std::numeric_limits<int>::max());
 
 // Paints the rows that start above `height` with the painter's pen; those
-// that run past it are cut off by the painter's clip.
-void PaintLabel(QPainter& painter, const LabelLayout& layout, const QFont& font, int height);
+// that run past it are cut off by the painter's clip. Given the part of the label `exposed`,
+// where the painting is clipped to, only the rows whose letters can reach it are drawn.
+void PaintLabel(QPainter& painter, const LabelLayout& layout, const QFont& font, int height,
+                const QRect& exposed = QRect());
 
 }  // namespace velmora::kit

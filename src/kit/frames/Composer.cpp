@@ -15,27 +15,34 @@ bool Holds(const std::vector<const QWidget*>& widgets, const QWidget* widget) {
   return std::find(widgets.begin(), widgets.end(), widget) != widgets.end();
 }
 
+bool Shown(const QWidget& child, const TFrameLook& look) {
+  return Holds(look.shown, &child) || (!child.isHidden() && !Holds(look.hidden, &child));
+}
+
 // Draws `widget` at `at` and then its children in their stacking order, bottom first. Qt's
 // own rendering of the children would go by their visibility alone. Only the window paints
 // its background unasked, as on the screen; a child paints its own where it fills it. With an
-// `area` (in the window's coordinates), only what lies in it is drawn.
+// `area` (in the window's coordinates), only what lies in it is drawn. A widget is not drawn
+// where a child that paints every pixel of its own covers it, as Qt does not paint it there.
 void Draw(QPainter& painter, QWidget& widget, QPoint at, const TFrameLook& look,
           const std::optional<QRegion>& area) {
-  QRegion own;
-  if (area) {
-    own = area->translated(-at) & widget.rect();
-    if (own.isEmpty()) return;
-  }
-  // Qt renders a part of a widget from the part's own top left.
-  widget.render(&painter, at + own.boundingRect().topLeft(), own,
-                widget.isWindow() ? QWidget::DrawWindowBackground : QWidget::RenderFlags());
+  const QRegion own = area ? area->translated(-at) & widget.rect() : QRegion(widget.rect());
+  if (own.isEmpty()) return;
+  std::vector<QWidget*> children;
+  QRegion seen = own;
   for (QObject* object : widget.children()) {
     auto* child = qobject_cast<QWidget*>(object);
-    if (!child || child->isWindow()) continue;
-    const bool shown =
-        Holds(look.shown, child) || (!child->isHidden() && !Holds(look.hidden, child));
-    if (shown) Draw(painter, *child, at + child->pos(), look, area);
+    if (!child || child->isWindow() || !Shown(*child, look)) continue;
+    children.push_back(child);
+    if (child->testAttribute(Qt::WA_OpaquePaintEvent)) seen -= child->geometry();
   }
+  // Qt renders a part of a widget from the part's own top left.
+  if (!seen.isEmpty()) {
+    widget.render(&painter, at + seen.boundingRect().topLeft(), seen,
+                  widget.isWindow() ? QWidget::DrawWindowBackground : QWidget::RenderFlags());
+  }
+  for (QWidget* child : children)
+    Draw(painter, *child, at + child->pos(), look, own.translated(at));
 }
 
 // Whatever no control paints is the window's background, as on the screen; the window paints
@@ -81,8 +88,7 @@ std::vector<TCanvasLook::Control> TCanvasLook::Controls(const QWidget& window,
     for (const QObject* object : parent.children()) {
       const auto* child = qobject_cast<const QWidget*>(object);
       if (!child || child->isWindow()) continue;
-      const bool own =
-          Holds(look.shown, child) || (!child->isHidden() && !Holds(look.hidden, child));
+      const bool own = Shown(*child, look);
       const QPoint place = at + child->pos();
       controls.push_back({child, shown && own, QRect(place, child->size()), int(controls.size())});
       self(self, *child, place, shown && own);

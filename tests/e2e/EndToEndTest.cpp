@@ -884,6 +884,66 @@ TEST_F(EndToEnd, TheReaderPausesResumesAndReadsInFullScreenWithRealKeys) {
   EXPECT_TRUE(program_.Running());
 }
 
+// A line the display draws again where it changed shows on the screen as the same line
+// drawn whole: a long line after a short one and a short one after a long one, paused and
+// stepped with the keys, each then drawn whole after full screen and back.
+TEST_F(EndToEnd, ALineDrawnWhereItChangedShowsAsTheSameLineDrawnWhole) {
+  // "Пример мира" forty times, "Пример", and "мира, Пример" forty times: the long lines wrap
+  // over many rows.
+  std::string longFirst, longOther;
+  for (int i = 0; i < 40; ++i) {
+    longFirst += "\xcf\xf0\xe8\xec\xe5\xf0 \xec\xe8\xf0\xe0 ";
+    longOther += "\xec\xe8\xf0\xe0, \xcf\xf0\xe8\xec\xe5\xf0 ";
+  }
+  const std::string path = folder_->WriteText(
+      kTextName, longFirst + "\r\n\xcf\xf0\xe8\xec\xe5\xf0\r\n" + longOther + "\r\n");
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  std::optional<WindowId> display;
+  ASSERT_NO_FATAL_FAILURE(StartAutoRun(path, display));
+  ASSERT_TRUE(WaitUntil([&] { return PanelPainted(session_->GrabWindow(*display)); }));
+  const QSize size = session_->Geometry(*display).size();
+  const QRect labelArea(2, size.height() * 2 / 5, size.width() - 4,
+                        size.height() - size.height() * 2 / 5 - 2);
+  // The text label once it has held still for 300 ms.
+  const auto settled = [&] {
+    QImage still = session_->GrabWindow(*display).copy(labelArea);
+    auto since = Clock::now();
+    EXPECT_TRUE(WaitUntil([&] {
+      const QImage now = session_->GrabWindow(*display).copy(labelArea);
+      if (now != still) {
+        still = now;
+        since = Clock::now();
+      }
+      return Clock::now() - since >= milliseconds(300);
+    }));
+    return still;
+  };
+  const auto drawnWhole = [&] {
+    const auto fullScreen = [&] {
+      const auto state = session_->WindowState(*display);
+      return std::count(state.begin(), state.end(), "_NET_WM_STATE_FULLSCREEN") > 0;
+    };
+    EXPECT_TRUE(session_->Keys(*display, {"F11"}));
+    EXPECT_TRUE(WaitUntil(fullScreen));
+    EXPECT_TRUE(session_->Keys(*display, {"Escape"}));
+    EXPECT_TRUE(
+        WaitUntil([&] { return !fullScreen() && session_->Geometry(*display).size() == size; }));
+    return settled();
+  };
+  ASSERT_TRUE(session_->Keys(*display, {"space", "Home"}));
+  const QImage first = settled();
+  ASSERT_TRUE(session_->Keys(*display, {"Right"}));
+  const QImage shortAfterLong = settled();
+  EXPECT_NE(shortAfterLong, first);
+  ASSERT_TRUE(session_->Keys(*display, {"Right"}));
+  const QImage longAfterShort = settled();
+  EXPECT_NE(longAfterShort, first);
+  EXPECT_TRUE(longAfterShort == drawnWhole()) << "the long line after the short one";
+  ASSERT_TRUE(session_->Keys(*display, {"Left"}));
+  EXPECT_TRUE(settled() == shortAfterLong);
+  EXPECT_TRUE(shortAfterLong == drawnWhole()) << "the short line after the long one";
+}
+
 // With a Cyrillic layout switched on, the key I, which types "ш" there, still toggles the
 // progress line: the display keys go by the key, not by the letter.
 TEST_F(EndToEnd, TheKeyITogglesTheProgressLineUnderACyrillicLayout) {

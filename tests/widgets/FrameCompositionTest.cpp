@@ -273,7 +273,14 @@ TEST_F(FrameCompositionTest, WhileTheLogIsOnTextChangesAreNotedWithoutQtRepainti
   ProcessEvents();
   EXPECT_EQ(count.paints, 0);
   EXPECT_EQ(asked, 2);
-  EXPECT_TRUE(log.Take().intersects(label));
+  QRegion throughout;
+  const QRegion second = log.Take(&throughout);
+  EXPECT_TRUE(second.intersects(label));
+  // The caption's rows change throughout, and a frame need not compare them with what they
+  // were; the pace's are compared.
+  EXPECT_TRUE(throughout.intersects(label));
+  EXPECT_TRUE((throughout - second).isEmpty());
+  EXPECT_FALSE((second - throughout).isEmpty());
   // A control that comes or goes asks for the frame that shows it so; Qt paints nothing.
   asked = 0;
   Form2->Overlay1->SetVisible(false);

@@ -55,7 +55,7 @@ void TLabel::UpdateCaption(QRect before) {
     return;
   }
   (void)Layout();
-  TRepaintLog::Update(*this, before | Inked());
+  TRepaintLog::UpdateThroughout(*this, before | Inked());
 }
 
 QString TLabel::CaptionText() const {

@@ -130,7 +130,7 @@ TRepaintLog::TRepaintLog(QWidget& window) : QObject(&window), window_(window) {
   for (QWidget* control : window.findChildren<QWidget*>()) control->installEventFilter(this);
 }
 
-void TRepaintLog::Update(QWidget& control, const QRect& area) {
+void TRepaintLog::Note(QWidget& control, const QRect& area, bool throughout) {
   QWidget* window = control.window();
   TRepaintLog* log = nullptr;
   for (QObject* child : window ? window->children() : QObjectList()) {
@@ -144,7 +144,10 @@ void TRepaintLog::Update(QWidget& control, const QRect& area) {
   // control otherwise than it is (the one that ends a flash) draws it anew only there.
   const QRect own = area & control.rect();
   if (own.isEmpty()) return;
-  log->area_ += own.translated(&control == window ? QPoint() : control.mapTo(window, QPoint()));
+  const QRect noted =
+      own.translated(&control == window ? QPoint() : control.mapTo(window, QPoint()));
+  log->area_ += noted;
+  if (throughout) log->throughout_ += noted;
   if (log->noted_) log->noted_();
 }
 

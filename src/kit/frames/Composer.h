@@ -68,16 +68,24 @@ class TRepaintLog final : public QObject {
   // Marks `area` of `control` for drawing again. While the log of the control's window is on,
   // the area is noted there, hidden or not, and a frame asked for, and Qt, with nothing to
   // repaint, neither paints nor copies anything to the screen; else Qt repaints it.
-  static void Update(QWidget& control, const QRect& area);
+  static void Update(QWidget& control, const QRect& area) { Note(control, area, false); }
   static void Update(QWidget& control) { Update(control, control.rect()); }
+  // The same for an area every row of which changes, as a label's rows of text, old and new,
+  // do: a frame need not compare what it draws there with what was there.
+  static void UpdateThroughout(QWidget& control, const QRect& area) { Note(control, area, true); }
   // Asks for the frame of what was noted, once, after the changes made with it.
   void OnNoted(std::function<void()> noted) { noted_ = std::move(noted); }
   // What was to be painted since the last call. Qt repaints where a control came, went or
   // moved as where it changed.
-  QRegion Take() { return std::exchange(area_, QRegion()); }
+  // `throughout`, if given, is set to the part of it noted to change throughout.
+  QRegion Take(QRegion* throughout = nullptr) {
+    QRegion all = std::exchange(throughout_, QRegion());
+    if (throughout) *throughout = std::move(all);
+    return std::exchange(area_, QRegion());
+  }
   // The same, left to be taken.
   const QRegion& Pending() const { return area_; }
-  void Forget() { area_ = QRegion(); }
+  void Forget() { area_ = throughout_ = QRegion(); }
   // The paints in the scope of the returned object are the frame's own.
   struct Composing {
     explicit Composing(TRepaintLog& log) : log_(log), was_(std::exchange(log.composing_, true)) {}
@@ -94,8 +102,11 @@ class TRepaintLog final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  static void Note(QWidget& control, const QRect& area, bool throughout);
+
   QWidget& window_;
   QRegion area_;
+  QRegion throughout_;  // of area_
   std::function<void()> noted_;
   bool on_ = false;
   bool composing_ = false;

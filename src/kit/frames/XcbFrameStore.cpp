@@ -255,7 +255,13 @@ void XcbFrameStore::NoteChange() {
   while (top < bottom && same(top)) ++top;
   while (bottom > top && same(bottom - 1)) --bottom;
   if (top == bottom) return;
-  changes_.emplace_back(++version_, QRect(area.left(), top, area.width(), bottom - top));
+  Changed(QRect(area.left(), top, area.width(), bottom - top));
+}
+
+void XcbFrameStore::Changed(QRect area) {
+  area &= QRect(QPoint(0, 0), canvas_.image.size());
+  if (area.isEmpty()) return;
+  changes_.emplace_back(++version_, area);
   while (changes_.size() > kKeptChanges) changes_.pop_front();
 }
 

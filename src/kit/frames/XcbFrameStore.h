@@ -42,6 +42,9 @@ class XcbFrameStore {
   void Keep(QRect area);
   // The canvas was drawn again in the area kept: a new version if a row changed.
   void NoteChange();
+  // The canvas was drawn again in `area`, every row of which is taken to have changed: a new
+  // version.
+  void Changed(QRect area);
   void Invalidate() { canvasDrawn_ = false; }
   std::uint64_t Version() const { return version_; }
   // The rows the canvas changed from version `from` to `to`, if they are still known.

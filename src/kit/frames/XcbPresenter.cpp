@@ -276,16 +276,24 @@ TComposed XcbPresenter::Compose(const TFrameLook& look, bool picture) {
   // otherwise than on the canvas. A look other than the controls' own (the frame that ends a
   // flash) leaves what was noted for the controls' own look to be drawn again once the flash
   // ends; its own controls are most often drawn on the canvas as the look has them already.
-  QRegion dirty = ownLook ? repaints_->Take() : repaints_->Pending();
+  QRegion throughout;
+  QRegion dirty = ownLook ? repaints_->Take(&throughout) : repaints_->Pending();
   dirty += canvasLook_.Changes(window_, look);
   if (dirty.isEmpty()) return {QImage(), store_.Version()};
   const QRect bounds = dirty.boundingRect();
   const QRect area = QRectF(QPointF(bounds.topLeft()) * dpr, QSizeF(bounds.size()) * dpr)
                          .toAlignedRect()
                          .intersected(QRect(QPoint(0, 0), size));
-  store_.Keep(area);
-  ComposeArea(canvas, window_, dirty, look);
-  store_.NoteChange();
+  if ((dirty - throughout).isEmpty()) {
+    // A new line's rows change throughout: comparing them with what they were would cost
+    // more than it spares the server.
+    ComposeArea(canvas, window_, dirty, look);
+    store_.Changed(area);
+  } else {
+    store_.Keep(area);
+    ComposeArea(canvas, window_, dirty, look);
+    store_.NoteChange();
+  }
   return {QImage(), store_.Version()};
 }
 

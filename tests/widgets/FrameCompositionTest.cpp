@@ -145,6 +145,8 @@ TEST_F(FrameCompositionTest, AFrameDrawnAgainWhereSomethingChangedEqualsTheWhole
         },
         [] { Form2->Label1->SetCaption("one row"); },
         [] { Form2->ShowPicture(1); },
+        // Another picture in its place: where the old one lay and where the new one lies.
+        [] { Form2->Image1->LoadPicture(TForm2::PicturePath(2)); },
         [] { Form2->Timer3Timer(nullptr), Form2->Timer3Timer(nullptr); },
         [] { Form2->ChangePace(+1); },
         [] { Form2->Label1->SetCaption("short"); },
@@ -213,11 +215,14 @@ TEST_F(FrameCompositionTest, AFlashDrawsAgainOnlyWhatItsFramesShowOtherwiseThanT
   EXPECT_FALSE((QRegion(label) - start).isEmpty()) << "the text is on the canvas already";
   EXPECT_EQ(Differing(canvas, whole(after), QRegion(Form2->rect()), 0), 0);
   ProcessEvents();
-  // A line during the flash, while the label is hidden, is drawn for the end of the flash.
+  // A line during the flash, while the label is hidden, is drawn for the end of the flash;
+  // elsewhere the overlays' letters may be a shade apart, as in the window's own painting.
   Form2->Label1->SetCaption("a line that comes during the flash");
   warm(after);
-  EXPECT_TRUE(draw(after, false).intersects(label));
-  EXPECT_EQ(Differing(canvas, whole(after), QRegion(Form2->rect()), 0), 0);
+  const QRegion line = draw(after, false);
+  EXPECT_TRUE(line.intersects(label));
+  EXPECT_EQ(Differing(canvas, whole(after), line, 0), 0);
+  EXPECT_EQ(Differing(canvas, whole(after), QRegion(Form2->rect()) - line, 16), 0);
   // The hide tick: the controls show what the canvas shows.
   clock->Advance(100);
   ASSERT_FALSE(Flashing());

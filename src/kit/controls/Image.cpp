@@ -74,6 +74,7 @@ const PreparedPicture* TImage::Prepared(const std::string& path) const {
 }
 
 void TImage::LoadPicture(const std::string& path) {
+  const QRect before = picture_ ? DrawnArea(&*picture_, devicePixelRatioF()) : QRect();
   const PreparedPicture* ready = Prepared(path);
   Wanted* wanted = Find(path);
   if (!(ready && ready->StillCurrent()) && wanted && wanted->job &&
@@ -94,7 +95,9 @@ void TImage::LoadPicture(const std::string& path) {
     if (wanted) wanted->seen = store::FileIdentity::Of(path);
   }
   failurePending_ = picture_->DecodeFailure() != 0;
-  TRepaintLog::Update(*this);
+  // The area round a picture is the panel's: only where the old picture and the new lie
+  // is drawn again.
+  TRepaintLog::Update(*this, before | DrawnArea(&*picture_, devicePixelRatioF()));
 }
 
 void TImage::PreparePicture(const std::string& path) {
@@ -128,7 +131,9 @@ void TImage::Deliver(const std::shared_ptr<PictureJob>& job) {
   if (!wanted || wanted->job != job) return;  // taken by a flash, or superseded
   wanted->job.reset();
   if (std::optional<PreparedPicture> result = job->Take()) {
-    if (result->PreparedFor(size(), devicePixelRatioF())) Remember(std::move(*result));
+    if (!result->PreparedFor(size(), devicePixelRatioF())) return;
+    Remember(std::move(*result));
+    if (onPrepared_) onPrepared_(job->Path());
   } else {
     Forget(job->Path());
   }
@@ -158,23 +163,44 @@ void TImage::Remember(PreparedPicture picture) {
   prepared_.push_back(std::move(picture));
 }
 
+bool TImage::WithPrepared(const std::string& path, const std::function<void()>& draw) {
+  const PreparedPicture* ready = Prepared(path);
+  if (!ready || ready->DecodeFailure() != 0 || !ready->StillCurrent()) return false;
+  struct Ahead {
+    TImage& image;
+    ~Ahead() { image.ahead_ = nullptr; }
+  } ahead{*this};
+  ahead_ = ready;
+  draw();
+  return true;
+}
+
 QRect TImage::PicturePlacement() const {
   return picture_ ? picture_->Placement() : QRect();
 }
 
-void TImage::paintEvent(QPaintEvent*) {
-  if (!picture_) return;
-  QPainter painter(this);
-  // The area round the picture is left unpainted: the panel shows through.
+QRectF TImage::Target(const PreparedPicture& picture, qreal dpr) const {
   // A picture decoded for this size and screen is drawn pixel for pixel; one decoded for
   // another size or screen, or drawn otherwise than fitted, is scaled on the way.
   const bool fitted = center_ && proportional_ && stretch_;
-  const bool fits = fitted && picture_->PreparedFor(size(), painter.device()->devicePixelRatioF());
-  const QRectF target =
-      fits ? picture_->Target()
-           : QRectF(FitPicture(picture_->PictureSize(), size(), center_, proportional_, stretch_));
-  if (!picture_->Image().isNull()) painter.drawImage(target, picture_->Image());
-  if (failurePending_) {
+  return fitted && picture.PreparedFor(size(), dpr)
+             ? picture.Target()
+             : QRectF(FitPicture(picture.PictureSize(), size(), center_, proportional_, stretch_));
+}
+
+QRect TImage::DrawnArea(const PreparedPicture* picture, qreal dpr) const {
+  if (!picture || picture->Image().isNull()) return QRect();
+  return Target(*picture, dpr).toAlignedRect() & rect();
+}
+
+void TImage::paintEvent(QPaintEvent*) {
+  const PreparedPicture* picture = ahead_ ? ahead_ : picture_ ? &*picture_ : nullptr;
+  if (!picture) return;
+  QPainter painter(this);
+  // The area round the picture is left unpainted: the panel shows through.
+  const QRectF target = Target(*picture, painter.device()->devicePixelRatioF());
+  if (!picture->Image().isNull()) painter.drawImage(target, picture->Image());
+  if (failurePending_ && !ahead_) {
     failurePending_ = false;
     Application->Dispatch([&] { picture_->RaiseDecodeFailure(); });
   }

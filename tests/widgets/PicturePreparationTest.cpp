@@ -117,7 +117,7 @@ class FlashFrames final : public kit::TFramePresenter {
   void PrepareFlash(const kit::TFrameLook& look) override {
     prepared.push_back(kit::ComposeFrame(*Form2, Form2->devicePixelRatioF(), look));
   }
-  void OnReady(std::function<void()> ready) override { whenReady = std::move(ready); }
+  void OnReady(const std::function<void()>& ready) override { whenReady = ready; }
   std::vector<QImage> prepared;
   std::function<void()> whenReady;
 };

@@ -47,7 +47,7 @@ class TFramePresenter {
   virtual void PrepareFlash(const TFrameLook& look) { (void)look; }
   // Calls `ready` after each time the window's frames start to reach the screen (the window
   // shown and exposed), when what could not be made ready before can be.
-  virtual void OnReady(std::function<void()> ready) { (void)ready; }
+  virtual void OnReady(const std::function<void()>& ready) { (void)ready; }
   // The frames of the run that came late (see FrameLedger).
   virtual int LateFrames() const { return 0; }
 };

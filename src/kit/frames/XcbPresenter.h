@@ -38,7 +38,7 @@ class XcbPresenter final : public QObject,
   void Flash(int ticks, std::int64_t tickUs, const TFrameLook& after) override;
   void FlashEnded() override { scheduler_.FlashEnded(); }
   void PrepareFlash(const TFrameLook& look) override;
-  void OnReady(std::function<void()> ready) override { onReady_ = std::move(ready); }
+  void OnReady(const std::function<void()>& ready) override { onReady_ = ready; }
   int LateFrames() const override { return scheduler_.Late(); }
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;

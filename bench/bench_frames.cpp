@@ -382,7 +382,7 @@ int main(int argc, char** argv) {
     }
   }
   // The same window painting itself, as where the server has no Present.
-  Form2->SetFramePresenter(std::make_unique<kit::TFramePresenter>());
+  Form2->Frames1 = std::make_unique<kit::TFramePresenter>();
   Spin(300);
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   xcb_connection_t* c = x11->connection();

@@ -99,8 +99,7 @@ TForm2::TForm2() : TForm("Form2") {
   SetPopupMenu(PopupMenu1.get());
 
   FinishLayout({});
-  SetFramePresenter(TFramePresenter::For(*this));
-  Image1->OnPrepared([this](const std::string& path) { PrepareFlashFrame(path); });
+  Frames1 = TFramePresenter::For(*this);
 
   OnClose = Bind(this, &TForm2::FormClose);
   OnKeyDown = Bind(this, &TForm2::FormKeyDown);
@@ -190,24 +189,6 @@ void TForm2::Timer3Timer(TObject*) {
 
 void TForm2::PreparePictures() {
   for (int number : {1, 2}) Image1->PreparePicture(PicturePath(number));
-}
-
-void TForm2::SetFramePresenter(std::unique_ptr<TFramePresenter> frames) {
-  Frames1 = std::move(frames);
-  // Pictures prepared before the frames could reach the screen have their frames made then.
-  Frames1->OnReady([this] {
-    for (int number : {1, 2}) PrepareFlashFrame(PicturePath(number));
-  });
-}
-
-void TForm2::PrepareFlashFrame(const std::string& path) {
-  // Pictures on, as a flash shows the window: the picture, and neither the text nor an
-  // overlay.
-  if (!Timer2->Enabled()) return;
-  const TFrameLook look{
-      {&Image1->Widget()},
-      {&Label1->Widget(), &Overlay1->Widget(), &Overlay2->Widget(), &Overlay3->Widget()}};
-  Image1->WithPrepared(path, [&] { Frames1->PrepareFlash(look); });
 }
 
 void TForm2::FormClose(TObject*, TCloseAction&) {

@@ -102,10 +102,6 @@ class TForm2 : public kit::TForm {
   void ShowPicture(int number);
   // Reads both pictures for the image's present size, ahead of their flashes.
   void PreparePictures();
-  // Makes the frame of a flash of the picture file at `path` ready, once its picture is.
-  void PrepareFlashFrame(const std::string& path);
-  // How the window reaches the screen, in place of the one it has.
-  void SetFramePresenter(std::unique_ptr<kit::TFramePresenter> frames);
   static std::string PicturePath(int number);
 
  private:

@@ -12,7 +12,6 @@
 
 #include "Unit1/Unit1.h"
 #include "Unit2/Unit2.h"
-#include "kit/frames/FramePresenter.h"
 #include "kit/pictures/Jpeg.h"
 #include "support/Harness.h"
 #include "support/JpegFixtures.h"
@@ -109,48 +108,6 @@ TEST_F(PicturePreparationTest, AResizeHasThePicturesPreparedAgainForTheNewSize) 
   PictureTick(4);
   EXPECT_EQ(Form2->Image1->PicturePlacement(), QRect(350, 0, 300, 600));
   EXPECT_EQ(Form2->Image1->LoadsDecodedAtOnce(), 0);
-}
-
-// The flash frames the display makes ready, composed as a presenter composes them.
-class FlashFrames final : public kit::TFramePresenter {
- public:
-  void PrepareFlash(const kit::TFrameLook& look) override {
-    prepared.push_back(kit::ComposeFrame(*Form2, Form2->devicePixelRatioF(), look));
-  }
-  void OnReady(const std::function<void()>& ready) override { whenReady = ready; }
-  std::vector<QImage> prepared;
-  std::function<void()> whenReady;
-};
-
-TEST_F(PicturePreparationTest, APreparedPictureHasItsFlashsFrameMadeReadyAsTheFlashShowsIt) {
-  WritePicture(1, test::Flat(80, 40, {250, 0, 0, 0}));
-  WritePicture(2, test::Flat(40, 80, {0, 0, 250, 0}));
-  auto owned = std::make_unique<FlashFrames>();
-  FlashFrames& frames = *owned;
-  Form2->SetFramePresenter(std::move(owned));
-  Start();
-  Form2->ToggleProgress();  // an overlay on show, which a flash hides
-  ASSERT_TRUE(WaitForPreparations());
-  ASSERT_GE(frames.prepared.size(), 2u);
-  const std::vector<QImage> ahead(frames.prepared.end() - 2, frames.prepared.end());
-  EXPECT_FALSE(ahead[0] == ahead[1]);
-  EXPECT_FALSE(Form2->Image1->HasPicture()) << "made ready, the picture is not loaded";
-  // Made ready again once the frames can reach the screen.
-  frames.prepared.clear();
-  ASSERT_TRUE(frames.whenReady);
-  frames.whenReady();
-  EXPECT_EQ(frames.prepared.size(), 2u);
-  // Each flash shows the frame made ready for its picture, pixel for pixel.
-  std::vector<QImage> shown;
-  for (int r : {0, 4}) {
-    PictureTick(r);
-    ASSERT_TRUE(Flashing());
-    shown.push_back(kit::ComposeFrame(*Form2, Form2->devicePixelRatioF()));
-    clock->Advance(100);
-  }
-  EXPECT_TRUE((shown[0] == ahead[0] && shown[1] == ahead[1]) ||
-              (shown[0] == ahead[1] && shown[1] == ahead[0]));
-  EXPECT_TRUE(ReportTexts().empty());
 }
 
 TEST_F(PicturePreparationTest, AChangedFileIsPreparedAgainAtTheNextLookAtTheFiles) {

@@ -74,7 +74,7 @@ const PreparedPicture* TImage::Prepared(const std::string& path) const {
 }
 
 void TImage::LoadPicture(const std::string& path) {
-  const QRect before = picture_ ? DrawnArea(&*picture_, devicePixelRatioF()) : QRect();
+  const QRect before = picture_ ? DrawnArea(*picture_, devicePixelRatioF()) : QRect();
   const PreparedPicture* ready = Prepared(path);
   Wanted* wanted = Find(path);
   if (!(ready && ready->StillCurrent()) && wanted && wanted->job &&
@@ -97,7 +97,7 @@ void TImage::LoadPicture(const std::string& path) {
   failurePending_ = picture_->DecodeFailure() != 0;
   // The area round a picture is the panel's: only where the old picture and the new lie
   // is drawn again.
-  TRepaintLog::Update(*this, before | DrawnArea(&*picture_, devicePixelRatioF()));
+  TRepaintLog::Update(*this, before | DrawnArea(*picture_, devicePixelRatioF()));
 }
 
 void TImage::PreparePicture(const std::string& path) {
@@ -131,9 +131,7 @@ void TImage::Deliver(const std::shared_ptr<PictureJob>& job) {
   if (!wanted || wanted->job != job) return;  // taken by a flash, or superseded
   wanted->job.reset();
   if (std::optional<PreparedPicture> result = job->Take()) {
-    if (!result->PreparedFor(size(), devicePixelRatioF())) return;
-    Remember(std::move(*result));
-    if (onPrepared_) onPrepared_(job->Path());
+    if (result->PreparedFor(size(), devicePixelRatioF())) Remember(std::move(*result));
   } else {
     Forget(job->Path());
   }
@@ -163,18 +161,6 @@ void TImage::Remember(PreparedPicture picture) {
   prepared_.push_back(std::move(picture));
 }
 
-bool TImage::WithPrepared(const std::string& path, const std::function<void()>& draw) {
-  const PreparedPicture* ready = Prepared(path);
-  if (!ready || ready->DecodeFailure() != 0 || !ready->StillCurrent()) return false;
-  struct Ahead {
-    TImage& image;
-    ~Ahead() { image.ahead_ = nullptr; }
-  } ahead{*this};
-  ahead_ = ready;
-  draw();
-  return true;
-}
-
 QRect TImage::PicturePlacement() const {
   return picture_ ? picture_->Placement() : QRect();
 }
@@ -188,19 +174,18 @@ QRectF TImage::Target(const PreparedPicture& picture, qreal dpr) const {
              : QRectF(FitPicture(picture.PictureSize(), size(), center_, proportional_, stretch_));
 }
 
-QRect TImage::DrawnArea(const PreparedPicture* picture, qreal dpr) const {
-  if (!picture || picture->Image().isNull()) return QRect();
-  return Target(*picture, dpr).toAlignedRect() & rect();
+QRect TImage::DrawnArea(const PreparedPicture& picture, qreal dpr) const {
+  if (picture.Image().isNull()) return QRect();
+  return Target(picture, dpr).toAlignedRect() & rect();
 }
 
 void TImage::paintEvent(QPaintEvent*) {
-  const PreparedPicture* picture = ahead_ ? ahead_ : picture_ ? &*picture_ : nullptr;
-  if (!picture) return;
+  if (!picture_) return;
   QPainter painter(this);
   // The area round the picture is left unpainted: the panel shows through.
-  const QRectF target = Target(*picture, painter.device()->devicePixelRatioF());
-  if (!picture->Image().isNull()) painter.drawImage(target, picture->Image());
-  if (failurePending_ && !ahead_) {
+  const QRectF target = Target(*picture_, painter.device()->devicePixelRatioF());
+  if (!picture_->Image().isNull()) painter.drawImage(target, picture_->Image());
+  if (failurePending_) {
     failurePending_ = false;
     Application->Dispatch([&] { picture_->RaiseDecodeFailure(); });
   }

@@ -8,7 +8,6 @@
 // thread, so that showing one costs a stat() and a copy.
 
 #include <QWidget>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,16 +66,6 @@ class TImage : public QWidget, public TControl {
   void PreparePicture(const std::string& path);
   // Whether a preparation is under way on the worker thread.
   bool Preparing() const;
-  // Called with the file's path whenever a picture has been prepared for the image's present
-  // size, off the flash: the moment to make what shows it ready too.
-  void OnPrepared(std::function<void(const std::string& path)> prepared) {
-    onPrepared_ = std::move(prepared);
-  }
-  // Calls `draw` while the image draws the picture prepared from `path` for its present size
-  // in place of the one it holds, which it keeps: a flash's frame composed ahead of the flash.
-  // Returns false, calling nothing, where no picture of the file as it is now is prepared for
-  // the size, or where the picture holds a decoding fault that its showing is to report.
-  bool WithPrepared(const std::string& path, const std::function<void()>& draw);
   // How many loads found no picture prepared and read and decoded the file themselves.
   int LoadsDecodedAtOnce() const { return loadsDecodedAtOnce_; }
   bool HasPicture() const { return picture_.has_value(); }
@@ -100,7 +89,7 @@ class TImage : public QWidget, public TControl {
   // Where `picture` is drawn at `dpr` device pixels to a pixel, in the image's coordinates;
   // and the whole pixels it covers there.
   QRectF Target(const PreparedPicture& picture, qreal dpr) const;
-  QRect DrawnArea(const PreparedPicture* picture, qreal dpr) const;
+  QRect DrawnArea(const PreparedPicture& picture, qreal dpr) const;
   Wanted* Find(const std::string& path);
   // Starts preparing the picture for the present size, in place of a preparation under way.
   void StartPreparing(Wanted& wanted);
@@ -117,9 +106,6 @@ class TImage : public QWidget, public TControl {
   bool stretch_ = false;
   bool incremental_ = false;
   std::optional<PreparedPicture> picture_;
-  // Drawn in place of picture_ while a frame is composed ahead.
-  const PreparedPicture* ahead_ = nullptr;
-  std::function<void(const std::string&)> onPrepared_;
   // A decode failure of the picture loaded last, reported at its first drawing.
   bool failurePending_ = false;
   std::vector<PreparedPicture> prepared_;

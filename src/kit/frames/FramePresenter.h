@@ -10,7 +10,6 @@
 
 #include <QWidget>
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "kit/frames/Composer.h"
@@ -42,12 +41,6 @@ class TFramePresenter {
   }
   // The window's controls show again what they show on the screen: the flash is over.
   virtual void FlashEnded() {}
-  // Makes ready, as far as it can now, the frame of a flash that will show the window in
-  // `look`, so that the flash, when it comes, costs its presents only.
-  virtual void PrepareFlash(const TFrameLook& look) { (void)look; }
-  // Calls `ready` after each time the window's frames start to reach the screen (the window
-  // shown and exposed), when what could not be made ready before can be.
-  virtual void OnReady(const std::function<void()>& ready) { (void)ready; }
   // The frames of the run that came late (see FrameLedger).
   virtual int LateFrames() const { return 0; }
 };

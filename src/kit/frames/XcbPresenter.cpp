@@ -11,7 +11,6 @@
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QScreen>
-#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
@@ -159,12 +158,6 @@ void XcbPresenter::Cover(bool on) {
   // The first frame, drawn whole.
   if (on) AskForFrame();
   xcb_flush(c_);
-  // After the first frame: what is made ready then comes second.
-  if (on && onReady_) {
-    QTimer::singleShot(0, this, [this] {
-      if (Ready() && onReady_) onReady_();
-    });
-  }
 }
 
 bool XcbPresenter::eventFilter(QObject* watched, QEvent* event) {
@@ -256,14 +249,6 @@ void XcbPresenter::Flash(int ticks, std::int64_t tickUs, const TFrameLook& after
   if (!Ready()) return;
   flashStarted_ = true;
   scheduler_.Flash(ticks, tickUs, after);
-  xcb_flush(c_);
-}
-
-void XcbPresenter::PrepareFlash(const TFrameLook& look) {
-  if (!Ready()) return;
-  // The picture's frame, composed and in a pixmap of the server: the flash finds it by its
-  // pixels, and neither uploads it nor keeps a new copy of it.
-  store_.Release(store_.Upload(Compose(look, true)));
   xcb_flush(c_);
 }
 

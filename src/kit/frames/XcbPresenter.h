@@ -37,8 +37,6 @@ class XcbPresenter final : public QObject,
   void ShowFromNextFrame() override;
   void Flash(int ticks, std::int64_t tickUs, const TFrameLook& after) override;
   void FlashEnded() override { scheduler_.FlashEnded(); }
-  void PrepareFlash(const TFrameLook& look) override;
-  void OnReady(const std::function<void()>& ready) override { onReady_ = ready; }
   int LateFrames() const override { return scheduler_.Late(); }
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
@@ -107,7 +105,6 @@ class XcbPresenter final : public QObject,
   std::uint64_t screenVersion_ = 0;  // the canvas's version the last present shows, if text
   std::uint64_t lastTarget_ = 0;     // the frame the last present was for
   TRepaintLog* repaints_ = nullptr;  // what Qt repainted since the canvas was drawn
-  std::function<void()> onReady_;    // once the surface covers the window
   TCanvasLook canvasLook_;           // what the canvas shows of each control
 };
 

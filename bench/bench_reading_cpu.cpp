@@ -3,7 +3,7 @@
 // What an hour of reading costs the machine: the real program under Xvfb with openbox, in the
 // Auto mode at 100 ms a line over a text of 2,000 lines, pictures on, its CPU time and the X
 // server's over a minute, scaled to an hour; beside a bare Qt reader (helpers/bare_reader)
-// measured the same way in the same run, each of the two for half a minute at a time, in turn.
+// measured the same way in the same run.
 
 #include <dirent.h>
 #include <unistd.h>
@@ -68,19 +68,12 @@ struct Cost {
   double server = NAN;
 };
 
-// The minute is measured in this many turns, the program's and the bare reader's in turn, so
-// that a machine whose speed drifts over the run weighs on both alike.
-constexpr int kTurns = 2;
-
-// The CPU time of `pid` and of the X server over a turn, once it has run for a while, added
-// to `cost`.
-void Measure(pid_t pid, pid_t server, Cost& cost) {
+// The CPU time of `pid` and of the X server over the minute, once it has run for a while.
+Cost Measure(pid_t pid, pid_t server) {
   std::this_thread::sleep_for(std::chrono::seconds(3));
   const double p0 = CpuSeconds(pid), s0 = CpuSeconds(server);
-  std::this_thread::sleep_for(std::chrono::seconds(kSeconds / kTurns));
-  if (std::isnan(cost.program)) cost = {0, 0};
-  cost.program += CpuSeconds(pid) - p0;
-  cost.server += CpuSeconds(server) - s0;
+  std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
+  return {CpuSeconds(pid) - p0, CpuSeconds(server) - s0};
 }
 
 }  // namespace
@@ -126,39 +119,37 @@ int main() {
   const std::string path = folder.WriteText("book.txt", text);
 
   Cost ours;
+  {
+    ChildProcess program = session->StartProgram(folder);
+    const auto settings = session->FindWindow("^Velmora$");
+    if (!settings) {
+      AddRow(figure, "skipped: the settings window never showed", "", NAN, "<= 1.0 x");
+      return 1;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Auto, then "Старт", from the keyboard, as the end-to-end tests do.
+    std::vector<std::string> keys(8, "Tab");
+    keys.insert(keys.end(), {"Up", "space"});
+    session->Keys(*settings, keys);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    keys.assign(5, "shift+Tab");
+    keys.emplace_back("Return");
+    session->Keys(*settings, keys);
+    if (!session->FindWindow(path)) {
+      AddRow(figure, "skipped: the display window never showed", "", NAN, "<= 1.0 x");
+      return 1;
+    }
+    ours = Measure(program.Pid(), *server);
+  }
   Cost bare;
-  for (int turn = 0; turn < kTurns; ++turn) {
-    {
-      ChildProcess program = session->StartProgram(folder);
-      const auto settings = session->FindWindow("^Velmora$");
-      if (!settings) {
-        AddRow(figure, "skipped: the settings window never showed", "", NAN, "<= 1.0 x");
-        return 1;
-      }
-      std::this_thread::sleep_for(std::chrono::seconds(1));
-      // Auto, then "Старт", from the keyboard, as the end-to-end tests do.
-      std::vector<std::string> keys(8, "Tab");
-      keys.insert(keys.end(), {"Up", "space"});
-      session->Keys(*settings, keys);
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      keys.assign(5, "shift+Tab");
-      keys.emplace_back("Return");
-      session->Keys(*settings, keys);
-      if (!session->FindWindow(path)) {
-        AddRow(figure, "skipped: the display window never showed", "", NAN, "<= 1.0 x");
-        return 1;
-      }
-      Measure(program.Pid(), *server, ours);
+  {
+    ChildProcess reader =
+        session->Launch({VELMORA_BARE_READER, path}, "/", folder.LogPath() + ".bare");
+    if (!session->FindWindow("^bare reader$")) {
+      AddRow(figure, "skipped: the bare reader never showed", "", NAN, "<= 1.0 x");
+      return 1;
     }
-    {
-      ChildProcess reader =
-          session->Launch({VELMORA_BARE_READER, path}, "/", folder.LogPath() + ".bare");
-      if (!session->FindWindow("^bare reader$")) {
-        AddRow(figure, "skipped: the bare reader never showed", "", NAN, "<= 1.0 x");
-        return 1;
-      }
-      Measure(reader.Pid(), *server, bare);
-    }
+    bare = Measure(reader.Pid(), *server);
   }
   const double scale = 3600.0 / kSeconds;
   const auto seconds = [&](const Cost& c) {

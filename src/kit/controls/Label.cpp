@@ -43,7 +43,7 @@ QRect TLabel::Inked() const {
     bottom = row.y + layout_->rowHeight;
   }
   // Letters may reach a little past their row.
-  if (bottom > 0) bottom += layout_->rowHeight / 2;
+  if (bottom > 0) bottom += layout_->InkReach();
   return QRect(0, 0, width(), std::min(height(), bottom));
 }
 

@@ -302,8 +302,7 @@ void PaintLabel(QPainter& painter, const LabelLayout& layout, const QFont& font,
   const QFontMetrics metrics(font);
   const int underlineTop = layout.ascent + metrics.underlinePos();
   const int underlineHeight = std::max(1, metrics.lineWidth());
-  // Letters may reach half a row past their own, above or below.
-  const int reach = layout.rowHeight / 2;
+  const int reach = layout.InkReach();
   for (const auto& row : layout.rows) {
     if (row.y >= height) break;
     if (exposed.isValid() &&

@@ -61,6 +61,8 @@ struct LabelLayout {
   int tabStop = 0;
   // The widest row by the rows' total height.
   QSize Extent() const;
+  // How far letters may reach past their own row, above or below.
+  int InkReach() const { return rowHeight / 2; }
 };
 
 // Lays the caption out for a label `width` pixels wide. Without word wrap,

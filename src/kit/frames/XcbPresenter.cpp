@@ -284,15 +284,15 @@ TComposed XcbPresenter::Compose(const TFrameLook& look, bool picture) {
   const QRect area = QRectF(QPointF(bounds.topLeft()) * dpr, QSizeF(bounds.size()) * dpr)
                          .toAlignedRect()
                          .intersected(QRect(QPoint(0, 0), size));
-  if ((dirty - throughout).isEmpty()) {
-    // A new line's rows change throughout: comparing them with what they were would cost
-    // more than it spares the server.
-    ComposeArea(canvas, window_, dirty, look);
-    store_.Changed(area);
-  } else {
-    store_.Keep(area);
-    ComposeArea(canvas, window_, dirty, look);
+  // A new line's rows change throughout: comparing them with what they were would cost more
+  // than it spares the server.
+  const bool compare = !(dirty - throughout).isEmpty();
+  if (compare) store_.Keep(area);
+  ComposeArea(canvas, window_, dirty, look);
+  if (compare) {
     store_.NoteChange();
+  } else {
+    store_.Changed(area);
   }
   return {QImage(), store_.Version()};
 }
